@@ -1,0 +1,129 @@
+#include "db/big5.h"
+
+#include <QStringDecoder>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+namespace db {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char kUnencodable = char(0xFF);
+
+bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+
+// The double-byte table, read once from the platform's Big5 converter. Our own
+// scanner decides what a character is, so invalid bytes always give U+FFFD
+// (the converter alone maps some of them to private-use characters).
+class Big5Table {
+public:
+    Big5Table() {
+        decode_.fill(kReplacement);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (!isTrail(static_cast<unsigned char>(trail))) continue;
+                const char pair[2] = {char(lead), char(trail)};
+                QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
+                const QString s = decoder.decode(QByteArrayView(pair, 2));
+                if (decoder.hasError() || s.size() != 1) continue;
+                const char16_t c = s.at(0).unicode();
+                if (c == kReplacement || c < 0x80 || (c >= 0xE000 && c <= 0xF8FF)) continue;
+                decode_[index(lead, trail)] = c;
+                encode_.emplace(c, char16_t((lead << 8) | trail));  // first code wins
+            }
+        }
+    }
+    char16_t decode(unsigned char lead, unsigned char trail) const { return decode_[index(lead, trail)]; }
+    // 0 when the character has no Big5 code.
+    char16_t encode(char16_t c) const {
+        auto it = encode_.find(c);
+        return it == encode_.end() ? 0 : it->second;
+    }
+
+private:
+    static size_t index(int lead, int trail) { return size_t(lead - 0x80) * 256 + size_t(trail); }
+    std::array<char16_t, 128 * 256> decode_{};
+    std::unordered_map<char16_t, char16_t> encode_;
+};
+
+const Big5Table& table() {
+    static const Big5Table instance;  // immutable once built
+    return instance;
+}
+
+}  // namespace
+
+QString fromBig5(const char* data, qsizetype size) {
+    QString out;
+    out.reserve(size);
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.append(QChar(b));
+        } else if (isLead(b) && i + 1 < size && isTrail(p[i + 1])) {
+            out.append(QChar(table().decode(b, p[i + 1])));
+            ++i;
+        } else {
+            out.append(QChar(kReplacement));
+        }
+    }
+    return out;
+}
+
+QByteArray toBig5(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            out.append(char(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+        const char16_t code = QChar::isSurrogate(c) ? 0 : table().encode(c);
+        if (code == 0) {
+            out.append(kUnencodable);
+        } else {
+            out.append(char(code >> 8));
+            out.append(char(code & 0xFF));
+        }
+    }
+    return out;
+}
+
+namespace {
+// Bytes one character (starting at i) takes; advances i past it.
+qsizetype charBytes(const QString& text, qsizetype& i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x80) { ++i; return 1; }
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) { i += 2; return 1; }
+    ++i;
+    return table().encode(c) ? 2 : 1;
+}
+}  // namespace
+
+qsizetype big5Size(const QString& text) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size();) n += charBytes(text, i);
+    return n;
+}
+
+QString cutToBig5(const QString& text, qsizetype maxBytes) {
+    if (text.size() * 2 <= maxBytes) return text;  // cannot exceed
+    qsizetype used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype next = i;
+        const qsizetype n = charBytes(text, next);
+        if (used + n > maxBytes) break;
+        used += n;
+        i = next;
+    }
+    return text.left(i);
+}
+
+}  // namespace db
