@@ -1,0 +1,44 @@
+#include "db/connection_settings.h"
+
+#include "db/error.h"
+#include "db/format.h"
+#include "db/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace db {
+namespace {
+const QString kEntry = QStringLiteral("Quenlo");
+// Where the business's own installation keeps the database when the entry names none.
+const QString kDefaultDatabase = QStringLiteral("localhost:d:\\Quenlo\\Data\\Data68\\POSDATA.GDB");
+}  // namespace
+
+ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
+    if (!QFileInfo::exists(connectionsFile))
+        throw Error(QStringLiteral("Connection definitions file %1 not found").arg(connectionsFile));
+    const IniFile ini = IniFile::load(connectionsFile);
+    if (!ini.hasSection(kEntry))
+        throw Error(QStringLiteral("Connection %1 not found in %2").arg(kEntry, connectionsFile));
+
+    ConnectionSettings s;
+    s.database = ini.value(kEntry, QStringLiteral("Database"), kDefaultDatabase);
+    s.user = ini.value(kEntry, QStringLiteral("User_Name"), QStringLiteral("SYSDBA"));
+    s.password = ini.value(kEntry, QStringLiteral("Password"), QString());
+    s.role = ini.value(kEntry, QStringLiteral("RoleName"), QString());
+    if (s.role.compare(QStringLiteral("RoleName"), Qt::CaseInsensitive) == 0) s.role.clear();  // the tools' placeholder
+    int dialect = 3;
+    if (parseInt32(ini.value(kEntry, QStringLiteral("SQLDialect"), QStringLiteral("3")), dialect)) s.dialect = dialect;
+    if (s.database.isEmpty()) throw Error(QStringLiteral("Connection %1 in %2 names no database").arg(kEntry, connectionsFile));
+    return s;
+}
+
+QString looseConnectionsFileWarning(const QString& connectionsFile) {
+    const QFile::Permissions p = QFile::permissions(connectionsFile);
+    if (!(p & (QFile::ReadGroup | QFile::ReadOther))) return {};
+    return QStringLiteral("warning: %1 holds the database password and can be read by other users; "
+                          "make it readable by its owner alone (chmod 600)")
+        .arg(connectionsFile);
+}
+
+}  // namespace db

@@ -1,0 +1,23 @@
+#pragma once
+// The parameters of the one database connection, taken from the entry
+// "Quenlo" of the connection definitions file each time the connection opens.
+#include <QString>
+
+namespace db {
+
+struct ConnectionSettings {
+    QString database;  // a local file (embedded engine), "host:path" or "host/port:path"
+    QString user;
+    QString password;  // never logged, shown or put into a message
+    QString role;      // empty: none
+    int dialect = 3;
+
+    // Throws db::Error when the file has no entry "Quenlo".
+    static ConnectionSettings load(const QString& connectionsFile);
+};
+
+// The warning text for a connection definitions file that others may read,
+// or empty when its permissions are tight. Names the file, never the password.
+QString looseConnectionsFileWarning(const QString& connectionsFile);
+
+}  // namespace db

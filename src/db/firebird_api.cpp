@@ -1,0 +1,42 @@
+#include "db/firebird_api.h"
+
+#include "db/big5.h"
+
+#include <ibase.h>
+
+namespace db::fb {
+
+Firebird::IMaster* master() { return Firebird::fb_get_master_interface(); }
+Firebird::IUtil* util() { return master()->getUtilInterface(); }
+
+QString messageOf(const Firebird::IStatus* status) {
+    char buf[2048];
+    const unsigned n = util()->formatStatus(buf, sizeof buf - 1, const_cast<Firebird::IStatus*>(status));
+    buf[n < sizeof buf ? n : sizeof buf - 1] = '\0';
+    // Server messages may quote stored texts, which are Big5.
+    QString text = fromBig5(QByteArray(buf)).trimmed();
+    text.replace(QStringLiteral("\n-"), QStringLiteral("\n"));
+    return text.startsWith('-') ? text.mid(1) : text;
+}
+
+bool isConnectionLost(const Firebird::IStatus* status) {
+    const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
+    for (int i = 0; v[i] != isc_arg_end && i < 60; i += (v[i] == isc_arg_cstring ? 3 : 2)) {
+        if (v[i] != isc_arg_gds) continue;
+        switch (v[i + 1]) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_shutdown:
+        case isc_att_shutdown:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace db::fb

@@ -1,0 +1,136 @@
+#include "db/session.h"
+
+#include "db/big5.h"
+#include "db/connection_settings.h"
+#include "db/error.h"
+#include "db/firebird_api.h"
+#include "db/prepared_statement.h"
+
+#include <ibase.h>
+
+#include <QHash>
+
+#include <list>
+
+namespace db {
+
+using namespace Firebird;
+
+namespace {
+// A handful of statements is all the window ever runs again and again.
+constexpr int kStatementCacheSize = 64;
+// Nobody waits for an address where nothing answers.
+constexpr int kConnectTimeoutSeconds = 10;
+}  // namespace
+
+struct Session::Impl {
+    fb::Ref<IAttachment> attachment;
+    fb::Ref<ITransaction> transaction;
+    // Most recently used first.
+    std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
+};
+
+Session::Session(QString connectionsFile) : connectionsFile_(std::move(connectionsFile)), d_(new Impl) {}
+
+Session::~Session() { disconnect(); }
+
+bool Session::isConnected() const { return bool(d_->attachment); }
+
+void Session::disconnect() {
+    d_->statements.clear();
+    ++generation_;
+    // A read-only transaction has nothing to keep; a dead connection refuses both calls.
+    if (d_->transaction) {
+        try {
+            fb::ThrowStatus st;
+            d_->transaction->rollback(&st);
+            d_->transaction.take();
+        } catch (const FbException&) {
+        }
+        d_->transaction.reset();
+    }
+    if (d_->attachment) {
+        try {
+            fb::ThrowStatus st;
+            d_->attachment->detach(&st);
+            d_->attachment.take();
+        } catch (const FbException&) {
+        }
+        d_->attachment.reset();
+    }
+}
+
+void Session::connect() {
+    const ConnectionSettings s = ConnectionSettings::load(connectionsFile_);
+    try {
+        fb::ThrowStatus st;
+        fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&st, isc_dpb_user_name, s.user.toUtf8().constData());
+        if (!s.password.isEmpty()) dpb->insertString(&st, isc_dpb_password, s.password.toUtf8().constData());
+        if (!s.role.isEmpty()) dpb->insertString(&st, isc_dpb_sql_role_name, s.role.toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "NONE");  // texts travel as the stored Big5 bytes
+        dpb->insertInt(&st, isc_dpb_sql_dialect, s.dialect);
+        dpb->insertInt(&st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        fb::Ref<IProvider> provider(fb::master()->getDispatcher());
+        const QByteArray path = toBig5(s.database);
+        d_->attachment = fb::Ref<IAttachment>(provider->attachDatabase(
+            &st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+
+        // Read only, read committed: every statement sees what is committed now.
+        fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(&st, isc_tpb_read);
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        tpb->insertTag(&st, isc_tpb_wait);
+        d_->transaction = fb::Ref<ITransaction>(
+            d_->attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+        ++generation_;
+    } catch (const FbException& e) {
+        const QString message = fb::messageOf(e.getStatus());
+        disconnect();
+        throw DatabaseError(message);
+    }
+}
+
+IAttachment* Session::attachment() {
+    if (!d_->attachment) connect();
+    return d_->attachment.get();
+}
+
+ITransaction* Session::transaction() {
+    if (!d_->attachment) connect();
+    return d_->transaction.get();
+}
+
+std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
+    for (auto it = d_->statements.begin(); it != d_->statements.end(); ++it) {
+        if (it->first == sql) {
+            d_->statements.splice(d_->statements.begin(), d_->statements, it);
+            return it->second;
+        }
+    }
+    IAttachment* att = attachment();
+    try {
+        fb::ThrowStatus st;
+        const QByteArray text = toBig5(sql);
+        fb::Ref<IStatement> statement(att->prepare(&st, transaction(), unsigned(text.size()), text.constData(), 3,
+                                                   IStatement::PREPARE_PREFETCH_METADATA));
+        fb::Ref<IMessageMetadata> input(statement->getInputMetadata(&st));
+        fb::Ref<IMessageMetadata> output(statement->getOutputMetadata(&st));
+        auto prepared = std::make_shared<PreparedStatement>(std::move(statement), std::move(input),
+                                                            std::move(output), generation_);
+        d_->statements.emplace_front(sql, prepared);
+        if (int(d_->statements.size()) > kStatementCacheSize) d_->statements.pop_back();
+        return prepared;
+    } catch (const FbException& e) {
+        raise(e);
+    }
+}
+
+void Session::raise(const FbException& e) {
+    const QString message = fb::messageOf(e.getStatus());
+    if (fb::isConnectionLost(e.getStatus())) disconnect();
+    throw DatabaseError(message);
+}
+
+}  // namespace db

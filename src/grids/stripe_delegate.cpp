@@ -1,0 +1,74 @@
+#include "grids/stripe_delegate.h"
+
+#include "grids/data_grid.h"
+
+#include <QPainter>
+
+namespace grids {
+
+namespace {
+
+constexpr int kTextInset = 2;  // text starts 2 pixels in from the side and from the top
+
+}  // namespace
+
+StripeDelegate::StripeDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QSize StripeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(grid_->defaultRowHeight());
+    return s;
+}
+
+void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QRect rect = option.rect;
+    const QPalette& palette = grid_->palette();
+    // Stripes belong to screen rows: the position below the top visible row,
+    // whatever record it shows.
+    const int dataRow = index.row() - std::max(0, grid_->firstVisibleRow());
+
+    QColor background = palette.color(QPalette::Base);
+    QColor textColor = palette.color(QPalette::Text);
+    QFont font = grid_->font();
+    if (grid_->zebra() && dataRow % 2 == 1) {
+        background = colorFromValue(grid_->zebraColor());
+        textColor = colorFromValue(grid_->zebraFontColor());
+    }
+
+    const db::FieldDef* field = grid_->columnField(index.column());
+    if (field && grid_->cellColorHook()) grid_->cellColorHook()(grid_, *field, background, font, dataRow);
+
+    // The current cell is the selected one; with stripes on it keeps its
+    // row's colours and only the focus rectangle marks it.
+    const bool selected = index == grid_->currentIndex();
+    const bool focused = grid_->hasFocus();
+    if (selected && (focused || grid_->alwaysShowSelection()) && !grid_->zebra()) {
+        background = palette.color(QPalette::Active, QPalette::Highlight);
+        textColor = palette.color(QPalette::Active, QPalette::HighlightedText);
+    }
+
+    painter->save();
+    painter->setClipRect(rect);
+    painter->fillRect(rect, background);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        const auto align = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const Qt::Alignment horizontal = (align & Qt::AlignHorizontal_Mask) ? (align & Qt::AlignHorizontal_Mask)
+                                                                             : Qt::Alignment(Qt::AlignLeft);
+        painter->setFont(font);
+        painter->setPen(textColor);
+        const QRect textRect = rect.adjusted(kTextInset, kTextInset, -kTextInset, 0);
+        painter->drawText(textRect, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), text);
+    }
+    if (selected && focused) {
+        // A dotted frame just inside the cell, in the colour that contrasts
+        // with what the cell shows.
+        QPen pen(textColor, 1, Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+}  // namespace grids

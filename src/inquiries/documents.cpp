@@ -1,0 +1,73 @@
+#include "inquiries/documents.h"
+
+#include "inquiries/open_table.h"
+
+namespace inquiries {
+
+namespace {
+
+const QString kReceiving = QStringLiteral(R"(
+SELECT A.STOCK_ID, A.MASTERBILLID, C.AGREE, A.BILL_DATE, A.FLAG, A.PROVIDER_ID, B.PROVIDER_NAME,
+       A.V_QTY, A.B_PRICE, A.V_PRICE, A.AMT, A.GIVE_QTY, A.PROD_BARCODE, A.PROD_ID, A.REMARK,
+       A.TEMPPRODID, A.PROD_NAME, C.ACC_DATE
+FROM INSTORAGE_SUB A
+  INNER JOIN PROVIDER B ON A.PROVIDER_ID = B.PROVIDER_ID
+  INNER JOIN INSTORAGE_MASTER C ON C.MASTERBILLID = A.MASTERBILLID
+WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
+UNION ALL
+SELECT A.STOCK_ID, A.MASTERBILLID, C.AGREE, A.BILL_DATE, A.FLAG, A.PROVIDER_ID, B.PROVIDER_NAME,
+       A.V_QTY, A.B_PRICE, A.V_PRICE, A.AMT, A.GIVE_QTY, A.PROD_BARCODE, A.PROD_ID, A.REMARK,
+       A.TEMPPRODID, A.PROD_NAME, C.ACC_DATE
+FROM INSTORAGEBK_SUB A
+  INNER JOIN PROVIDER B ON A.PROVIDER_ID = B.PROVIDER_ID
+  INNER JOIN INSTORAGEBK_MASTER C ON C.MASTERBILLID = A.MASTERBILLID
+WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
+ORDER BY 1, 2)");
+
+const QString kSales = QStringLiteral(R"(
+SELECT A.MASTERBILLID, C.AGREE, A.BILL_DATE, A.FLAG, A.CUST_ID, B.CUST_NAME,
+       A.V_QTY, A.B_PRICE, A.V_PRICE, A.AMT, A.GIVE_QTY, A.PROD_BARCODE, A.PROD_ID, A.REMARK,
+       A.TEMPPRODID, A.PROD_NAME
+FROM SAL_SUB A
+  INNER JOIN CUSTOMER B ON A.CUST_ID = B.CUST_ID
+  INNER JOIN SAL_MASTER C ON C.MASTERBILLID = A.MASTERBILLID
+WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
+UNION ALL
+SELECT A.MASTERBILLID, C.AGREE, A.BILL_DATE, A.FLAG, A.CUST_ID, B.CUST_NAME,
+       A.V_QTY, A.B_PRICE, A.V_PRICE, A.AMT, A.GIVE_QTY, A.PROD_BARCODE, A.PROD_ID, A.REMARK,
+       A.TEMPPRODID, A.PROD_NAME
+FROM SALBK_SUB A
+  INNER JOIN CUSTOMER B ON A.CUST_ID = B.CUST_ID
+  INNER JOIN SALBK_MASTER C ON C.MASTERBILLID = A.MASTERBILLID
+WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
+ORDER BY 1 DESC)");
+
+}  // namespace
+
+void openReceivingDocuments(db::ClientTable& table, db::Session& session, const QString& key) {
+    openTable(table, session, kReceiving, {{QStringLiteral("key"), key}});
+}
+
+void openSalesDocuments(db::ClientTable& table, db::Session& session, const QString& key) {
+    openTable(table, session, kSales, {{QStringLiteral("key"), key}});
+}
+
+const ColumnLayout& receivingColumns() {
+    static const ColumnLayout layout = {
+        {"倉別"}, {"單號"}, {"覆核"}, {"日期"}, {"單別", 60}, {"廠編"}, {"廠商名稱", 160}, {"數量", 50},
+        {"折前單價", 60, true}, {"單價", 60, true}, {"金額", 60}, {"贈", 50}, {"單品條碼", 100},
+        {"單品編號", 100}, {"備註"}, {"品號條碼", 100}, {"商品名稱", 200}, {"帳款日期"},
+    };
+    return layout;
+}
+
+const ColumnLayout& salesColumns() {
+    static const ColumnLayout layout = {
+        {"單號"}, {"覆核"}, {"日期"}, {"單別", 60}, {"客編"}, {"客戶名稱", 160}, {"數量", 50},
+        {"折前單價", 60}, {"單價", 60}, {"金額", 60}, {"贈", 50}, {"單品條碼", 100}, {"單品編號", 100},
+        {"備註"}, {"品號條碼", 100}, {"商品名稱", 200},
+    };
+    return layout;
+}
+
+}  // namespace inquiries

@@ -1,0 +1,65 @@
+#pragma once
+// How an inquiry's rows are presented: titles and widths by column position,
+// and a string grid that inquiries fill without knowing any widget.
+#include <QString>
+
+#include <vector>
+
+namespace inquiries {
+
+inline constexpr int kDefaultWidth = -1;  // the grid's own width for the column's data
+
+struct ColumnLook {
+    QString title;
+    int width = kDefaultWidth;
+    bool hiddenUnderCostControl = false;
+};
+using ColumnLayout = std::vector<ColumnLook>;
+
+// A grid of texts addressed (column, row), row 0 the titles.
+class CellGrid {
+public:
+    virtual ~CellGrid() = default;
+    virtual int colCount() const = 0;
+    virtual void setColCount(int n) = 0;
+    virtual int rowCount() const = 0;
+    virtual void setRowCount(int n) = 0;
+    virtual QString cell(int column, int row) const = 0;
+    virtual void setCell(int column, int row, const QString& text) = 0;
+    virtual void setColWidth(int column, int pixels) = 0;
+};
+
+// A CellGrid in memory (the report command, tests).
+class TextGrid : public CellGrid {
+public:
+    TextGrid(int columns = 5, int rows = 2) { resize(columns, rows); }
+    int colCount() const override { return cols_; }
+    void setColCount(int n) override { resize(n, rows_); }
+    int rowCount() const override { return rows_; }
+    void setRowCount(int n) override { resize(cols_, n); }
+    QString cell(int column, int row) const override {
+        return column < cols_ && row < rows_ && column >= 0 && row >= 0 ? cells_[size_t(row)][size_t(column)] : QString();
+    }
+    void setCell(int column, int row, const QString& text) override {
+        if (column < cols_ && row < rows_ && column >= 0 && row >= 0) cells_[size_t(row)][size_t(column)] = text;
+    }
+    void setColWidth(int column, int pixels) override {
+        if (column >= 0 && column < cols_) widths_[size_t(column)] = pixels;
+    }
+    int colWidth(int column) const { return widths_[size_t(column)]; }
+
+private:
+    void resize(int cols, int rows) {
+        cols_ = cols;
+        rows_ = rows;
+        cells_.resize(size_t(rows));
+        for (auto& r : cells_) r.resize(size_t(cols));
+        widths_.resize(size_t(cols), 64);
+    }
+    int cols_ = 0;
+    int rows_ = 0;
+    std::vector<std::vector<QString>> cells_;
+    std::vector<int> widths_;
+};
+
+}  // namespace inquiries

@@ -1,0 +1,63 @@
+#include "inquiries/store_sales.h"
+
+#include "db/format.h"
+#include "inquiries/dates.h"
+#include "inquiries/open_table.h"
+
+namespace inquiries {
+
+namespace {
+
+const QString kSumsSelect = QStringLiteral("SELECT SUM(SAL_QTY), SUM(AMT)\nFROM POS_SUB\n");
+const QString kTodayFilter = QStringLiteral("WHERE SAL_DATE = :today AND PROD_ID = :key");
+const QString kMonthFilter = QStringLiteral("WHERE SAL_DATE LIKE :month AND PROD_ID = :key");
+const QString kDaysFilter = QStringLiteral("WHERE SAL_DATE BETWEEN :first AND :today AND PROD_ID = :key");
+const QString kWarehouseFilter = QStringLiteral(" AND STOCK_ID = :warehouse");
+
+const QString kTillLines = QStringLiteral(R"(
+SELECT SAL_DATE, SAL_NO, ORD_NO, CO_NAME, SAL_QTY, U_PRICE, AMT, SAL_CODE, BAR_CODE, V_BAR_CODE,
+       PAK_QTY, ORG_PRICE
+FROM POS_SUB
+WHERE SAL_DATE = :today AND PROD_ID = :key%1
+ORDER BY SAL_DATE, SAL_NO)");
+
+const QString kWarehouses = QStringLiteral("select STOCK_ID, STOCK_NAME from STOCK_ITEM\norder by STOCK_ID");
+
+}  // namespace
+
+PeriodFigures periodFigures(db::Query& query, const QString& key, Period period, const QDate& today,
+                            const Warehouse& warehouse) {
+    const QString filter = period == Period::Today ? kTodayFilter : period == Period::Month ? kMonthFilter : kDaysFilter;
+    query.close();
+    query.setSql(kSumsSelect + filter + (warehouse ? kWarehouseFilter : QString()));
+    query.clearBindings();
+    query.bind(QStringLiteral("key"), key);
+    query.bind(QStringLiteral("today"), dateString(today));
+    query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
+    query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
+    if (warehouse) query.bind(QStringLiteral("warehouse"), *warehouse);
+    query.open();
+    const db::Value& qty = query.value(0);
+    const db::Value& amt = query.value(1);
+    return {qty.text(), amt.text(), averageUnitPrice(qty, amt)};
+}
+
+QString averageUnitPrice(const db::Value& quantity, const db::Value& amount) {
+    const double qty = quantity.number();
+    if (qty == 0) return QStringLiteral("0");
+    const double amt = amount.isNull() ? 1.0 : amount.number();
+    return db::formatFixed(amt / qty, 2);
+}
+
+void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
+                   const Warehouse& warehouse) {
+    Params params = {{QStringLiteral("today"), dateString(today)}, {QStringLiteral("key"), key}};
+    if (warehouse) params.emplace_back(QStringLiteral("warehouse"), *warehouse);
+    openTable(table, session, kTillLines.arg(warehouse ? kWarehouseFilter : QString()), params);
+}
+
+void openWarehouseList(db::ClientTable& table, db::Session& session) {
+    openTable(table, session, kWarehouses, {});
+}
+
+}  // namespace inquiries

@@ -1,0 +1,37 @@
+#pragma once
+// Till sales of the product: quantity, amount and average unit price for
+// today, this month and the last 90 days, and today's till lines; for all
+// stores or one warehouse.
+#include "db/client_table.h"
+#include "db/query.h"
+#include "db/session.h"
+
+#include <QDate>
+
+#include <optional>
+
+namespace inquiries {
+
+enum class Period { Today, Month, Last90Days };
+
+struct PeriodFigures {
+    QString quantity;  // the sums as the data layer's text, "" when no line matches
+    QString amount;
+    QString average;
+};
+
+// nullopt: all stores.
+using Warehouse = std::optional<QString>;
+
+PeriodFigures periodFigures(db::Query& query, const QString& key, Period period, const QDate& today,
+                            const Warehouse& warehouse);
+void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
+                   const Warehouse& warehouse);
+
+// "0" when the quantity is 0 (or empty); an empty amount counts as 1; "%.2f".
+QString averageUnitPrice(const db::Value& quantity, const db::Value& amount);
+
+// The fixed warehouse list of the lookup box.
+void openWarehouseList(db::ClientTable& table, db::Session& session);
+
+}  // namespace inquiries

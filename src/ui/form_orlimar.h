@@ -1,0 +1,191 @@
+#pragma once
+// The one window of the program: every control, every client table and query,
+// and every handler. Handlers run to their end; an error ends a handler in the
+// error box and the window stays usable.
+#include "app/settings.h"
+#include "db/client_table.h"
+#include "db/query.h"
+#include "db/session.h"
+#include "inquiries/store_sales.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QButtonGroup;
+
+namespace grids {
+class DataGrid;
+class LookupCombo;
+class StringGrid;
+}  // namespace grids
+
+namespace ui {
+
+class Panel;
+class RadioGroup;
+
+class FormOrlimar : public QWidget {
+    Q_OBJECT
+public:
+    // Shows an error: replaced by a recorder in tests.
+    using ErrorBox = std::function<void(const QString& title, const QString& message)>;
+    struct Options {
+        QString settingsDir;         // Halvern.ini, Halvern.Dat, connections.ini
+        QString applicationTitle;    // the error box's title
+        QStringList arguments;       // command-line arguments after the program name
+        app::Clock clock;            // today's date
+        ErrorBox errorBox;           // empty: the standard error box
+    };
+    explicit FormOrlimar(Options options, QWidget* parent = nullptr);
+    ~FormOrlimar() override;
+
+
+    const app::Flags& flags() const { return flags_; }
+    db::Session& session() { return *session_; }
+
+    // --- handlers ------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Edit1Exit();
+    void Edit1DblClick();
+    void SpeedButton1Click();
+    void PageControl1Change();
+    void zebdbgrid1TitleClick(int column);
+    void zebdbgrid2TitleClick(int column);
+    void zebdbgrid3TitleClick(int column);
+    void zebdbgrid4TitleClick(grids::DataGrid* grid, int column);
+    void wwDBLookupCombo1BeforeDropDown();
+    void SpeedButton6Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void DBGrid1TitleClick(int column);
+    void TabSheet7Show();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton7Click();
+    void AdvStringGrid1Click();
+    void AdvStringGrid1ClickCell(int row, int column);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();     // every control with its settings
+    void buildDataChains();   // client tables, queries, grids' data sources
+    void wireEvents();        // one line per (control, event, handler)
+    // Runs a handler at the edge: an error ends it in the error box.
+    void guarded(const std::function<void()>& handler);
+    QString productKey() const;
+    // Today's, this month's and the last 90 days' till sales, and today's till lines.
+    void refreshStoreSales(const inquiries::Warehouse& warehouse);
+
+    Options options_;
+    app::Flags flags_;
+    std::unique_ptr<db::Session> session_;
+    bool shownOnce_ = false;
+
+public:
+    // --- controls, named as the business knows them ------------------------
+    Panel* Panel1 = nullptr;
+    Panel* Panel2 = nullptr;
+    Panel* Panel3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet6 = nullptr;
+    QWidget* TabSheet7 = nullptr;
+    QWidget* TabSheet8 = nullptr;
+    QWidget* TabSheet9 = nullptr;
+    QWidget* TabSheet10 = nullptr;
+    grids::DataGrid* zebdbgrid1 = nullptr;
+    grids::DataGrid* zebdbgrid2 = nullptr;
+    grids::DataGrid* zebdbgrid3 = nullptr;
+    grids::DataGrid* zebdbgrid4 = nullptr;
+    grids::DataGrid* zebdbgrid5 = nullptr;
+    // tab 2
+    Panel* Panel4 = nullptr;
+    QLabel* Label10 = nullptr;
+    grids::LookupCombo* wwDBLookupCombo1 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QLineEdit* Edit11 = nullptr;
+    // tab 4
+    Panel* Panel5 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    grids::StringGrid* StringGrid1 = nullptr;
+    // tab 5
+    Panel* Panel6 = nullptr;
+    Panel* Panel7 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    grids::DataGrid* DBGrid1 = nullptr;
+    // tab 6
+    Panel* Panel8 = nullptr;
+    Panel* Panel9 = nullptr;
+    RadioGroup* RadioGroup1 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    grids::DataGrid* DBGrid2 = nullptr;
+    // tab 8
+    Panel* Panel10 = nullptr;
+    RadioGroup* RadioGroup2 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    grids::DataGrid* DBGrid3 = nullptr;
+    // tab 9
+    Panel* Panel11 = nullptr;
+    Panel* Panel12 = nullptr;
+    Panel* Panel13 = nullptr;
+    QLineEdit* Edit_Year = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    grids::StringGrid* AdvStringGrid1 = nullptr;
+    grids::StringGrid* AdvStringGrid2 = nullptr;
+
+    // --- data components ---------------------------------------------------
+    db::ClientTable* ClientDataSet1 = nullptr;
+    db::ClientTable* ClientDataSet2 = nullptr;
+    db::ClientTable* ClientDataSet3 = nullptr;
+    db::ClientTable* ClientDataSet4 = nullptr;
+    db::ClientTable* ClientDataSet5 = nullptr;
+    db::ClientTable* CDS_BuyList = nullptr;
+    db::ClientTable* CDS_OrdList = nullptr;
+    db::ClientTable* CDS_Stock = nullptr;
+    db::ClientTable* tempCDS = nullptr;
+    std::unique_ptr<db::Query> SQLQuery1;
+    std::unique_ptr<db::Query> SQLQuery2;
+    std::unique_ptr<db::Query> SQLQueryT;
+};
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#include "support/fixture_database.h"
+
+#include "db/big5.h"
+#include "support/fb_handles.h"
+#include "support/sql_script.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+FixtureDatabase::FixtureDatabase(bool withErpSchema) : path_(dir_.file(QStringLiteral("erp.fdb"))) {
+    fb::translated([&] { fb::createDatabase(path_).finish(); });
+    if (!withErpSchema) return;
+    QFile schema(erpSchemaPath());
+    if (!schema.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + erpSchemaPath().toStdString() + ": " +
+                                 schema.errorString().toStdString());
+    execScript(QString::fromUtf8(schema.readAll()));
+}
+
+FixtureDatabase::~FixtureDatabase() = default;
+
+QString FixtureDatabase::path() const { return path_; }
+
+QString FixtureDatabase::erpSchemaPath() { return QStringLiteral(ORLIMAR_SOURCE_DIR "/demo/schema.sql"); }
+
+void FixtureDatabase::exec(const QString& sql) { execBytes(db::toBig5(sql)); }
+
+void FixtureDatabase::execBytes(const QByteArray& sql) {
+    fb::translated([&] {
+        fb::Attachment attachment = fb::attach({path_});
+        fb::executeCommitted(attachment, sql);
+        attachment.finish();
+    });
+}
+
+void FixtureDatabase::execScript(const QString& script) {
+    const QStringList statements = splitSqlScript(script);
+    fb::Attachment attachment = fb::translated([&] { return fb::attach({path_}); });
+    for (const QString& statement : statements) {
+        try {
+            fb::executeCommitted(attachment, db::toBig5(statement));
+        } catch (const Firebird::FbException& e) {
+            throw std::runtime_error(fb::messageOf(e) + "\nin statement:\n" + statement.toStdString());
+        }
+    }
+    fb::translated([&] { attachment.finish(); });
+}
+
+}  // namespace testsupport

@@ -1,0 +1,42 @@
+#pragma once
+// A fresh database file opened by the embedded engine, for one test.
+//
+// No attachment stays open between calls: a private server (or the code under
+// test) may open the same file while the fixture is idle, and the embedded
+// engine and a server must never hold one file at the same time.
+#include "support/temp_dir.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+class FixtureDatabase {
+public:
+    // With the ERP schema of demo/schema.sql, or empty (character set NONE,
+    // dialect 3) for a test that brings its own DDL.
+    explicit FixtureDatabase(bool withErpSchema = true);
+    ~FixtureDatabase();  // the file goes with its folder
+    FixtureDatabase(const FixtureDatabase&) = delete;
+    FixtureDatabase& operator=(const FixtureDatabase&) = delete;
+
+    QString path() const;  // the .fdb file
+
+    // One statement written as UTF-8 text and sent as Big5 bytes, committed at
+    // once. Throws std::runtime_error with the server's message.
+    void exec(const QString& sql);
+    // Statements separated by ";" (isql style, see splitSqlScript), each
+    // committed at once, over one attachment.
+    void execScript(const QString& script);
+    // A statement sent exactly as given, e.g. to plant bytes that are not Big5.
+    void execBytes(const QByteArray& sql);
+
+    // demo/schema.sql of the source tree.
+    static QString erpSchemaPath();
+
+private:
+    TempDir dir_;
+    QString path_;
+};
+
+}  // namespace testsupport

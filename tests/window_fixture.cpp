@@ -1,0 +1,26 @@
+#include "window_fixture.h"
+
+WindowFixture::WindowFixture() : settings(database.path()) { settings.writeCostTaxDat(QStringLiteral("0")); }
+
+ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
+    window_.reset();
+    ui::FormOrlimar::Options options;
+    options.settingsDir = settings.path();
+    options.applicationTitle = QStringLiteral("Orlimar");
+    options.arguments = arguments;
+    options.clock = [this] { return today; };
+    options.errorBox = [this](const QString& title, const QString& message) { errors.push_back({title, message}); };
+    window_ = std::make_unique<ui::FormOrlimar>(options);
+    return *window_;
+}
+
+std::unique_ptr<ui::FormOrlimar> makeTestWindow() {
+    // One database for every layout test of the run.
+    static WindowFixture fixture;
+    ui::FormOrlimar::Options options;
+    options.settingsDir = fixture.settings.path();
+    options.applicationTitle = QStringLiteral("Orlimar");
+    options.clock = [] { return QDate(2008, 3, 31); };
+    options.errorBox = [](const QString&, const QString&) {};
+    return std::make_unique<ui::FormOrlimar>(options);
+}
