@@ -249,7 +249,7 @@ void addParties(Catalog& c) {
                    {"P004", big5(u"鹿港糖果行")},
                    {"P005", big5(u"鶯歌陶瓷工坊")},
                    {"P006", big5(u"永豐紙品企業社")}};
-    // 許 is A4 5C in Big5: its trail byte is a backslash, which must survive.
+    // 許 is B3 5C in Big5: its trail byte is a backslash, which must survive.
     c.customers = {{"C001", big5(u"許記茶行")},
                    {"C002", big5(u"福華大飯店")},
                    {"C003", big5(u"新竹科技股份有限公司")},
@@ -1225,7 +1225,7 @@ struct Options {
 [[noreturn]] void usage(const char* problem) {
     if (problem) std::fprintf(stderr, "orlimar_demo_gen: %s\n", problem);
     std::fprintf(stderr, "usage: orlimar_demo_gen [--today YYYY/MM/DD] [--seed N] [--bench LINES] > demo.sql\n");
-    std::exit(2);
+    std::exit(problem ? 2 : 0);
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -1233,6 +1233,7 @@ Options parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") usage(nullptr);
+        if (arg != "--today" && arg != "--seed" && arg != "--bench") usage("unknown option");
         if (i + 1 >= argc) usage("an option is missing its value");
         const std::string value = argv[++i];
         char* end = nullptr;
@@ -1246,8 +1247,6 @@ Options parseOptions(int argc, char** argv) {
             const long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 1 || n > 100000000) usage("--bench wants a number of lines");
             o.benchLines = int(n);
-        } else {
-            usage("unknown option");
         }
     }
     return o;

@@ -146,7 +146,9 @@ void expectEveryControlAsLaidOut(ui::FormOrlimar& window) {
         ASSERT_NE(within, nullptr);
         ASSERT_TRUE(within->isAncestorOf(widget));
         EXPECT_EQ(QRect(widget->mapTo(within, QPoint(0, 0)), widget->size()), expected.geometry);
-        if (expected.caption) EXPECT_EQ(captionOf(widget), *expected.caption);
+        if (expected.caption) {
+            EXPECT_EQ(captionOf(widget), *expected.caption);
+        }
         EXPECT_EQ(widget->isEnabled(), expected.enabled);
     }
 }
@@ -213,6 +215,12 @@ TEST(WindowLayout, PagesNotShownYetFollowTheWindowToo) {
     EXPECT_EQ(window->Panel13->geometry(), QRect(379, 41, 511, 370));
     EXPECT_EQ(window->AdvStringGrid2->geometry(), QRect(1, 1, 509, 368));
     EXPECT_EQ(window->Edit_Year->geometry(), QRect(9, 9, 40, 21));
+}
+
+TEST(WindowLayout, ProductBoxHasTheFocusWhenTheWindowOpens) {
+    auto window = makeTestWindow();
+    showAndActivate(*window);
+    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
 }
 
 TEST(WindowLayout, NameBoxCanNeverTakeTheFocus) {

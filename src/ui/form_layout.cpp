@@ -206,8 +206,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, const QRect& geometry, co
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
-    auto* label = named(new QLabel(text, parent), name, geometry);
-    return label;
+    return named(new QLabel(text, parent), name, geometry);
 }
 
 // A flat push button: raised only under the mouse, and never the focus.
@@ -230,7 +229,7 @@ QGroupBox* makeGroupBox(QWidget* parent, const char* name, const QRect& geometry
     return named(new QGroupBox(caption, parent), name, geometry);
 }
 
-// "Most recent" or "all" rows of a list, with its query button beside it.
+// The choice between the most recent rows of a list and all of them.
 RadioGroup* makeRecentOrAll(QWidget* parent, const char* name) {
     auto* group = named(new RadioGroup(parent), name, QRect(6, 1, 196, 33));
     group->setTitle(QString());
@@ -410,8 +409,6 @@ void FormOrlimar::buildControls() {
     Panel13 = makePanel(TabSheet10, "Panel13", QRect(379, 41, 417, 331), Align::Client);
     Panel13->setCaption(QStringLiteral("Panel13"));
     AdvStringGrid2 = makeYearGrid(Panel13, "AdvStringGrid2", QRect(1, 1, 415, 329));
-
-    Edit1->setFocus();
 }
 
 }  // namespace ui

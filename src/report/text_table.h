@@ -1,0 +1,28 @@
+#pragma once
+// A table of texts with a title row, and its three printed forms.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace report {
+
+struct TextTable {
+    QString name;  // what the table is, when an inquiry prints more than one
+    QStringList titles;
+    std::vector<QStringList> rows;
+};
+
+// An aligned table for a terminal; wide characters count as two columns.
+QString toText(const std::vector<TextTable>& tables);
+// RFC 4180: fields quoted when they hold a comma, quote or line break; CRLF line ends.
+QString toCsv(const std::vector<TextTable>& tables);
+// An array of objects keyed by the titles; several tables: an object of such arrays by name.
+QString toJson(const std::vector<TextTable>& tables);
+
+// Columns a character takes on a terminal.
+int displayWidth(const QString& text);
+// One CSV record.
+QString csvRecord(const QStringList& fields);
+
+}  // namespace report
