@@ -15,12 +15,16 @@ public:
     Firebird::IMessageMetadata* input() const { return input_.get(); }
     Firebird::IMessageMetadata* output() const { return output_.get(); }
     quint64 generation() const { return generation_; }
+    // A statement runs one cursor at a time: a query holding one marks it busy.
+    bool busy() const { return busy_; }
+    void setBusy(bool busy) { busy_ = busy; }
 
 private:
     fb::Ref<Firebird::IStatement> statement_;
     fb::Ref<Firebird::IMessageMetadata> input_;
     fb::Ref<Firebird::IMessageMetadata> output_;
     quint64 generation_;
+    bool busy_ = false;
 };
 
 }  // namespace db

@@ -104,6 +104,7 @@ bool Query::isOpen() const { return bool(cursor_); }
 
 void Query::releaseCursor() {
     if (!cursor_) return;
+    cursor_->statement->setBusy(false);
     if (cursor_->resultSet && cursor_->generation == session_.generation()) {
         try {
             fb::ThrowStatus st;
@@ -201,6 +202,7 @@ void Query::open() {
         columns_.clear();
         session_.raise(e);
     }
+    cursor->statement->setBusy(true);
     cursor_ = std::move(cursor);
     eof_ = false;
     fetch();

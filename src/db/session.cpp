@@ -104,7 +104,7 @@ ITransaction* Session::transaction() {
 
 std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
     for (auto it = d_->statements.begin(); it != d_->statements.end(); ++it) {
-        if (it->first == sql) {
+        if (it->first == sql && !it->second->busy()) {
             d_->statements.splice(d_->statements.begin(), d_->statements, it);
             return it->second;
         }

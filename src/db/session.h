@@ -29,8 +29,8 @@ public:
     bool isConnected() const;
     void disconnect();
 
-    // Connects when needed. The statement is prepared once per connection and
-    // SQL text, and reused.
+    // Connects when needed. A statement is prepared once per connection and
+    // SQL text and reused; one whose cursor is still open gets a twin.
     std::shared_ptr<PreparedStatement> prepare(const QString& sql);
     Firebird::ITransaction* transaction();
     Firebird::IAttachment* attachment();
