@@ -403,6 +403,7 @@ void FormOrlimar::buildControls() {
     Panel11 = makePanel(TabSheet10, "Panel11", QRect(0, 0, 796, 41), Align::Top);
     Edit_Year = makeEdit(Panel11, "Edit_Year", QRect(9, 9, 40, 21), QStringLiteral("2008"));
     SpeedButton7 = makeSpeedButton(Panel11, "SpeedButton7", QRect(53, 9, 39, 22), QStringLiteral("查詢"));
+    ChartButton = makeSpeedButton(Panel11, "ChartButton", QRect(96, 9, 39, 22), QStringLiteral("圖表"));
     Panel12 = makePanel(TabSheet10, "Panel12", QRect(0, 41, 379, 331), Align::Left);
     Panel12->setCaption(QStringLiteral("Panel12"));
     AdvStringGrid1 = makeYearGrid(Panel12, "AdvStringGrid1", QRect(1, 1, 377, 329));

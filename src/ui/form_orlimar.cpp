@@ -6,8 +6,12 @@
 #include "inquiries/ledger.h"
 #include "inquiries/product.h"
 #include "ui/grid_layout.h"
+#include "ui/panel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +30,10 @@ FormOrlimar::FormOrlimar(Options options, QWidget* parent)
         };
     if (!options_.clock) options_.clock = app::systemClock();
     buildControls();
+    StatusLabel = new QLabel(Panel3);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setContentsMargins(6, 0, 6, 0);
+    Panel::setAlign(StatusLabel, Panel::Align::Client);
     buildDataChains();
     wireEvents();
     FormCreate();
@@ -35,14 +43,40 @@ FormOrlimar::~FormOrlimar() = default;
 
 QString FormOrlimar::productKey() const { return Edit1->text(); }
 
-void FormOrlimar::guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const db::Error& e) {
-        options_.errorBox(options_.applicationTitle, app::errorBoxText(e.message()));
-    } catch (const std::exception& e) {
-        options_.errorBox(options_.applicationTitle, app::errorBoxText(QString::fromLocal8Bit(e.what())));
+namespace {
+// The busy cursor for as long as a handler runs, whatever way it ends.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+}  // namespace
+
+bool FormOrlimar::guarded(const std::function<void()>& handler) {
+    QString message;
+    {
+        BusyCursor busy;
+        try {
+            handler();
+            return true;
+        } catch (const db::Error& e) {
+            message = e.message();
+        } catch (const std::exception& e) {
+            message = QString::fromLocal8Bit(e.what());
+        }
     }
+    options_.errorBox(options_.applicationTitle, app::errorBoxText(message));
+    return false;
+}
+
+void FormOrlimar::inquiry(const std::function<void()>& handler, const std::function<int()>& rows) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!guarded(handler)) return;  // the error box has spoken
+    const int n = rows();
+    if (n >= 0) StatusLabel->setText(QStringLiteral("%1 筆 · %2 ms").arg(n).arg(timer.elapsed()));
 }
 
 void FormOrlimar::FormCreate() {

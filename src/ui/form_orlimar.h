@@ -72,6 +72,7 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void SpeedButton7Click();
+    void ChartButtonClick();
     void AdvStringGrid1Click();
     void AdvStringGrid1ClickCell(int row, int column);
 
@@ -83,9 +84,14 @@ private:
     void buildControls();     // every control with its settings
     void buildDataChains();   // client tables, queries, grids' data sources
     void wireEvents();        // one line per (control, event, handler)
-    // Runs a handler at the edge: an error ends it in the error box.
-    void guarded(const std::function<void()>& handler);
+    // Runs a handler at the edge with the busy cursor: an error ends it in
+    // the error box. Returns false after an error.
+    bool guarded(const std::function<void()>& handler);
+    // An inquiry: guarded, then its row count and time in the bottom strip
+    // (rows() < 0: nothing ran, nothing to say).
+    void inquiry(const std::function<void()>& handler, const std::function<int()>& rows);
     QString productKey() const;
+    int activeTableRows() const;
     // Today's, this month's and the last 90 days' till sales, and today's till lines.
     void refreshStoreSales(const inquiries::Warehouse& warehouse);
 
@@ -99,6 +105,7 @@ public:
     Panel* Panel1 = nullptr;
     Panel* Panel2 = nullptr;
     Panel* Panel3 = nullptr;
+    QLabel* StatusLabel = nullptr;  // in Panel3: what the last inquiry found
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -170,6 +177,7 @@ public:
     Panel* Panel13 = nullptr;
     QLineEdit* Edit_Year = nullptr;
     QToolButton* SpeedButton7 = nullptr;
+    QToolButton* ChartButton = nullptr;  // the month grid as a bar chart
     grids::StringGrid* AdvStringGrid1 = nullptr;
     grids::StringGrid* AdvStringGrid2 = nullptr;
 

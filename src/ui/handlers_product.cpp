@@ -36,7 +36,7 @@ void FormOrlimar::Edit1DblClick() {}
 void FormOrlimar::PageControl1Change() { SpeedButton1Click(); }
 
 void FormOrlimar::SpeedButton1Click() {
-    guarded([this] {
+    inquiry([this] {
         const QString key = productKey();
         switch (PageControl1->currentIndex()) {
         case kReceiving:
@@ -61,7 +61,19 @@ void FormOrlimar::SpeedButton1Click() {
         default:
             break;  // those tabs have their own buttons
         }
-    });
+    }, [this] { return activeTableRows(); });
+}
+
+// The rows the product bar's inquiry showed on the active tab; -1 where it runs nothing.
+int FormOrlimar::activeTableRows() const {
+    switch (PageControl1->currentIndex()) {
+    case kReceiving: return ClientDataSet1->rowCount();
+    case kSales: return ClientDataSet2->rowCount();
+    case kStoreSales: return ClientDataSet3->rowCount();
+    case kRequests: return ClientDataSet4->rowCount();
+    case kTransfers: return ClientDataSet5->rowCount();
+    default: return -1;
+    }
 }
 
 }  // namespace ui

@@ -40,7 +40,7 @@ void FormOrlimar::refreshStoreSales(const inquiries::Warehouse& warehouse) {
 }
 
 void FormOrlimar::SpeedButton6Click() {
-    guarded([this] { refreshStoreSales(wwDBLookupCombo1->text()); });
+    inquiry([this] { refreshStoreSales(wwDBLookupCombo1->text()); }, [this] { return ClientDataSet3->rowCount(); });
 }
 
 void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
@@ -50,50 +50,62 @@ void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
 }
 
 void FormOrlimar::SpeedButton2Click() {
-    guarded([this] {
-        StringGridCells cells(*StringGrid1);
-        inquiries::runStockSummary(*SQLQueryT, *SQLQuery1, productKey(), flags_.taxCost, cells);
-    });
+    inquiry(
+        [this] {
+            StringGridCells cells(*StringGrid1);
+            inquiries::runStockSummary(*SQLQueryT, *SQLQuery1, productKey(), flags_.taxCost, cells);
+        },
+        [this] { return StringGrid1->rowCountCells() - 2; });
 }
 
 void FormOrlimar::SpeedButton3Click() {
-    guarded([this] {
-        inquiries::runStockLedger(*SQLQueryT, *SQLQuery2, *SQLQuery1, *tempCDS, productKey());
-        applyColumnLayout(*DBGrid1, inquiries::ledgerColumns(), flags_.costControl);
-    });
+    inquiry(
+        [this] {
+            inquiries::runStockLedger(*SQLQueryT, *SQLQuery2, *SQLQuery1, *tempCDS, productKey());
+            applyColumnLayout(*DBGrid1, inquiries::ledgerColumns(), flags_.costControl);
+        },
+        [this] { return tempCDS->rowCount(); });
 }
 
 void FormOrlimar::TabSheet7Show() { SpeedButton4Click(); }
 
 void FormOrlimar::SpeedButton4Click() {
-    guarded([this] {
-        if (const auto choice = historyChoice(RadioGroup1->itemIndex()))
-            inquiries::openPurchaseList(*CDS_BuyList, *session_, productKey(), *choice);
-        DBGrid2->setColumnVisible(inquiries::kPurchasePriceColumn, flags_.costControl == 0);
-    });
+    inquiry(
+        [this] {
+            if (const auto choice = historyChoice(RadioGroup1->itemIndex()))
+                inquiries::openPurchaseList(*CDS_BuyList, *session_, productKey(), *choice);
+            DBGrid2->setColumnVisible(inquiries::kPurchasePriceColumn, flags_.costControl == 0);
+        },
+        [this] { return CDS_BuyList->rowCount(); });
 }
 
 void FormOrlimar::SpeedButton5Click() {
-    guarded([this] {
-        if (const auto choice = historyChoice(RadioGroup2->itemIndex()))
-            inquiries::openOrderList(*CDS_OrdList, *session_, productKey(), *choice);
-    });
+    inquiry(
+        [this] {
+            if (const auto choice = historyChoice(RadioGroup2->itemIndex()))
+                inquiries::openOrderList(*CDS_OrdList, *session_, productKey(), *choice);
+        },
+        [this] { return CDS_OrdList->rowCount(); });
 }
 
 void FormOrlimar::SpeedButton7Click() {
-    guarded([this] {
-        StringGridCells cells(*AdvStringGrid1);
-        inquiries::fillMonthGrid(*SQLQuery2, cells, Edit_Year->text(), productKey());
-    });
+    inquiry(
+        [this] {
+            StringGridCells cells(*AdvStringGrid1);
+            inquiries::fillMonthGrid(*SQLQuery2, cells, Edit_Year->text(), productKey());
+        },
+        [] { return 12; });
 }
 
 void FormOrlimar::AdvStringGrid1Click() {}
 
 void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
-    guarded([this, row] {
-        StringGridCells cells(*AdvStringGrid2);
-        inquiries::fillDayGrid(*SQLQuery2, cells, AdvStringGrid1->cell(0, row), productKey());
-    });
+    inquiry(
+        [this, row] {
+            StringGridCells cells(*AdvStringGrid2);
+            inquiries::fillDayGrid(*SQLQuery2, cells, AdvStringGrid1->cell(0, row), productKey());
+        },
+        [] { return 31; });
 }
 
 }  // namespace ui

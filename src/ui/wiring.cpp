@@ -32,6 +32,7 @@ void FormOrlimar::wireEvents() {
     connect(SpeedButton4, &QToolButton::clicked, this, &FormOrlimar::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &FormOrlimar::SpeedButton5Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &FormOrlimar::SpeedButton7Click);
+    connect(ChartButton, &QToolButton::clicked, this, &FormOrlimar::ChartButtonClick);
     connect(AdvStringGrid1, &QTableWidget::itemSelectionChanged, this, &FormOrlimar::AdvStringGrid1Click);
     connect(AdvStringGrid1, &grids::StringGrid::cellClickedAt, this, &FormOrlimar::AdvStringGrid1ClickCell);
 }

@@ -1,0 +1,100 @@
+#include "ui/year_chart.h"
+
+#include "db/format.h"
+#include "grids/string_grid.h"
+#include "ui/form_orlimar.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+constexpr int kFirstSeriesColumn = 1;
+constexpr int kSeriesCount = 4;  // till sales, back-office sales, returns, receipts
+}  // namespace
+
+YearChartData yearChartData(const grids::StringGrid& grid) {
+    YearChartData data;
+    const int lastColumn = std::min(grid.colCount() - 1, kFirstSeriesColumn + kSeriesCount - 1);
+    for (int c = kFirstSeriesColumn; c <= lastColumn; ++c) data.series << grid.cell(c, 0);
+    data.values.resize(size_t(data.series.size()));
+    for (int r = 1; r < grid.rowCountCells(); ++r) {
+        // The category axis keeps one category per distinct label.
+        QString month = grid.cell(0, r);
+        if (month.isEmpty() || data.months.contains(month)) month = QString::number(r);
+        data.months << month;
+        for (int s = 0; s < data.series.size(); ++s) {
+            double v = 0;
+            if (!db::parseNumber(grid.cell(kFirstSeriesColumn + s, r), v)) v = 0;
+            data.values[size_t(s)].push_back(v);
+        }
+    }
+    return data;
+}
+
+YearChart::YearChart(QWidget* owner) : QWidget(owner, Qt::Window), view_(new QChartView(this)) {
+    setObjectName(QStringLiteral("YearChart"));
+    setWindowTitle(QStringLiteral("年度銷售圖表"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(owner->font());  // a window does not take its owner's font by itself
+    view_->setObjectName(QStringLiteral("YearChartView"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    resize(720, 420);
+}
+
+void YearChart::showData(const YearChartData& data) {
+    auto* series = new QBarSeries;
+    double low = 0;
+    double high = 0;
+    for (size_t s = 0; s < data.values.size(); ++s) {
+        auto* set = new QBarSet(data.series.value(int(s)));
+        for (double v : data.values[s]) {
+            set->append(v);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        series->append(set);
+    }
+    auto* chart = new QChart;
+    chart->setFont(font());
+    chart->legend()->setFont(font());
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->addSeries(series);
+    auto* months = new QBarCategoryAxis;
+    months->append(data.months);
+    months->setLabelsFont(font());
+    chart->addAxis(months, Qt::AlignBottom);
+    series->attachAxis(months);
+    auto* amounts = new QValueAxis;
+    amounts->setRange(low, high > low ? high : low + 1);
+    amounts->applyNiceNumbers();
+    amounts->setLabelFormat(QStringLiteral("%g"));
+    chart->addAxis(amounts, Qt::AlignLeft);
+    series->attachAxis(amounts);
+    QChart* previous = view_->chart();
+    view_->setChart(chart);  // the view owns the new chart; the old one is ours to drop
+    delete previous;
+}
+
+void FormOrlimar::ChartButtonClick() {
+    auto* chart = findChild<YearChart*>(QStringLiteral("YearChart"), Qt::FindDirectChildrenOnly);
+    if (!chart) chart = new YearChart(this);
+    chart->showData(yearChartData(*AdvStringGrid1));
+    chart->show();
+    chart->raise();
+    chart->activateWindow();
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+// The month grid of the yearly sales as a grouped bar chart in a window of its
+// own: one bar group a month, one bar a figure, the figures' titles as legend.
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QChartView;
+
+namespace grids {
+class StringGrid;
+}
+
+namespace ui {
+
+struct YearChartData {
+    QStringList series;                       // the titles of columns 1..4
+    QStringList months;                       // column 0 of rows 1..
+    std::vector<std::vector<double>> values;  // per series, per month
+};
+
+// What the grid shows now: cells read as numbers, an empty cell (or any text
+// that is no number) as 0; a month with no label is named by its row.
+YearChartData yearChartData(const grids::StringGrid& grid);
+
+class YearChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit YearChart(QWidget* owner);  // a window of its own, named "YearChart"
+    void showData(const YearChartData& data);
+    QChartView* view() const { return view_; }
+
+private:
+    QChartView* view_;
+};
+
+}  // namespace ui
