@@ -293,8 +293,11 @@ TEST(HistoryLists, TextsAreCutToTheBig5SizesTheListsKeep) {
         ASSERT_EQ(c.table->rowCount(), 1);
         EXPECT_EQ(c.table->valueAt(0, c.table->requireField(c.field)).text(), c.shown);
         if (!c.grid) continue;
-        for (int col = 0; col < c.grid->columnCount(); ++col)
-            if (c.grid->columnFieldName(col) == QLatin1String(c.field)) EXPECT_EQ(c.grid->cellText(0, col), c.shown);
+        for (int col = 0; col < c.grid->columnCount(); ++col) {
+            if (c.grid->columnFieldName(col) == QLatin1String(c.field)) {
+                EXPECT_EQ(c.grid->cellText(0, col), c.shown);
+            }
+        }
     }
 }
 

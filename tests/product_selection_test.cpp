@@ -4,7 +4,6 @@
 // matched as plain text.
 #include "grids/data_grid.h"
 #include "grids/string_grid.h"
-#include "ui/radio_group.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -234,8 +233,12 @@ TEST_F(ProductSelection, ChangingTheTabRunsTheInquiryOfTheTabsTheProductBarServe
         for (auto [ran, table] : {std::pair{filled.sales, w.ClientDataSet2}, {filled.requests, w.ClientDataSet4},
                                   {filled.transfers, w.ClientDataSet5}, {filled.purchases, w.CDS_BuyList},
                                   {filled.storeSales, w.ClientDataSet3}})
-            if (ran) EXPECT_EQ(table->rowCount(), 1) << table->name().toStdString();
-        if (filled.receiving) EXPECT_EQ(listedWarehouses(w), QStringList({"S01", "S02"}));
+            if (ran) {
+                EXPECT_EQ(table->rowCount(), 1) << table->name().toStdString();
+            }
+        if (filled.receiving) {
+            EXPECT_EQ(listedWarehouses(w), QStringList({"S01", "S02"}));
+        }
         EXPECT_TRUE(f.errors.empty());
     }
 }
@@ -330,9 +333,40 @@ void addLinesOf(testsupport::FixtureDatabase& db, const QString& id) {
     db.exec("INSERT INTO BUYBILL_SUB (MASTERBILLID, PROVIDER_ID, PROD_ID) VALUES ('B001', 'P01', " + v + ")");
 }
 
+// Enough documents, and index statistics, for the server to look keys up in
+// the indexes of the product columns as it does on a working database.
+void fillLikeAWorkingDatabase(testsupport::FixtureDatabase& db) {
+    db.exec(R"(EXECUTE BLOCK AS DECLARE I INT = 0; BEGIN WHILE (I < 300) DO BEGIN
+      INSERT INTO PROVIDER (PROVIDER_ID) VALUES ('P' || :I);
+      INSERT INTO CUSTOMER (CUST_ID) VALUES ('C' || :I);
+      INSERT INTO PRODUCT (PROD_ID, PROD_BARCODE) VALUES ('X' || :I, 'B' || :I);
+      INSERT INTO INSTORAGE_MASTER (MASTERBILLID) VALUES ('R' || :I);
+      INSERT INTO INSTORAGE_SUB (MASTERBILLID, PROVIDER_ID, PROD_ID, TEMPPRODID, PROD_BARCODE)
+        VALUES ('R' || :I, 'P' || :I, 'X' || :I, 'T' || :I, 'B' || :I);
+      INSERT INTO INSTORAGEBK_MASTER (MASTERBILLID) VALUES ('R' || :I);
+      INSERT INTO INSTORAGEBK_SUB (MASTERBILLID, PROVIDER_ID, PROD_ID, TEMPPRODID, PROD_BARCODE)
+        VALUES ('R' || :I, 'P' || :I, 'X' || :I, 'T' || :I, 'B' || :I);
+      INSERT INTO SAL_MASTER (MASTERBILLID) VALUES ('S' || :I);
+      INSERT INTO SAL_SUB (MASTERBILLID, CUST_ID, PROD_ID, TEMPPRODID, PROD_BARCODE)
+        VALUES ('S' || :I, 'C' || :I, 'X' || :I, 'T' || :I, 'B' || :I);
+      INSERT INTO SALBK_MASTER (MASTERBILLID) VALUES ('S' || :I);
+      INSERT INTO SALBK_SUB (MASTERBILLID, CUST_ID, PROD_ID, TEMPPRODID, PROD_BARCODE)
+        VALUES ('S' || :I, 'C' || :I, 'X' || :I, 'T' || :I, 'B' || :I);
+      INSERT INTO MOVE_MASTER_REDY (MASTERBILLID) VALUES ('Q' || :I);
+      INSERT INTO MOVE_SUB_REDY (MASTERBILLID, PROD_ID, TEMPPRODID, PROD_BARCODE)
+        VALUES ('Q' || :I, 'X' || :I, 'T' || :I, 'B' || :I);
+      INSERT INTO BUYBILL_MASTER (MASTERBILLID) VALUES ('B' || :I);
+      INSERT INTO BUYBILL_SUB (MASTERBILLID, PROD_ID) VALUES ('B' || :I, 'X' || :I);
+      I = I + 1; END END)");
+    db.exec(R"(EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN
+      FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$SYSTEM_FLAG = 0 INTO :N DO
+        EXECUTE STATEMENT 'SET STATISTICS INDEX ' || :N; END)");
+}
+
 TEST(ProductKey, EveryKeyIsMatchedAsPlainTextInEveryInquiry) {
     WindowFixture f;
     testsupport::FixtureDatabase& db = f.database;
+    fillLikeAWorkingDatabase(db);
     db.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
     db.exec("INSERT INTO CUSTOMER VALUES ('C01', '好市')");
     db.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID) VALUES ('R001')");
@@ -363,6 +397,7 @@ TEST(ProductKey, EveryKeyIsMatchedAsPlainTextInEveryInquiry) {
         {"' OR ''='", {}},
         {"", {""}},
         {longKey, {}},
+        {"O'Neil" + QString(3000, QLatin1Char(' ')), {"O'Neil"}},  // trailing spaces never count
         {QStringLiteral("😀"), {}},
         {QStringLiteral("紅茶😀"), {}},
         {QStringLiteral("紅茶"), {"紅茶"}},

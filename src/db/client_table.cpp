@@ -6,44 +6,199 @@
 #include "db/query.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace db {
 
 namespace {
 
-// How a value sorts: empty values first, then numbers, dates and times, then
-// texts by their Big5 bytes (the order a Big5 database gives).
+// The Big5 code of every character of the basic plane, for sorting: one array
+// look-up per character. Built once from toBig5, so both always agree.
+class Big5Codes {
+public:
+    Big5Codes() : code_(0x10000, 0) {
+        // Every character at once: toBig5 writes one 0xFF (never a lead
+        // byte) for a character Big5 lacks, two bytes for the others.
+        QString all;
+        for (char32_t c = 0x80; c < 0x10000; ++c)
+            if (!QChar::isSurrogate(c)) all.append(QChar(char16_t(c)));
+        const QByteArray bytes = toBig5(all);
+        qsizetype at = 0;
+        for (const QChar c : all) {
+            if (quint8(bytes[at]) == 0xFF) {
+                ++at;
+                continue;
+            }
+            code_[c.unicode()] = quint16((quint8(bytes[at]) << 8) | quint8(bytes[at + 1]));
+            at += 2;
+        }
+    }
+    // The bytes toBig5 gives, written at out (at most two per UTF-16 unit); returns their end.
+    char* write(const QString& text, char* out) const {
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = p[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) ++i;
+            const quint16 code = QChar::isSurrogate(c) ? 0 : code_[c];
+            if (code == 0) {
+                *out++ = kUnencodable;
+            } else {
+                *out++ = char(code >> 8);
+                *out++ = char(code & 0xFF);
+            }
+        }
+        return out;
+    }
+
+private:
+    static constexpr char kUnencodable = char(0xFF);  // as toBig5 writes it
+    std::vector<quint16> code_;
+};
+
+const Big5Codes& big5Codes() {
+    static const Big5Codes codes;  // immutable once built
+    return codes;
+}
+
+// How a value sorts: empty values (null or empty text) first, then numbers,
+// then dates and times, then texts by their Big5 bytes (the order a Big5
+// database gives). Within a rank a 64-bit head decides most comparisons: a
+// number's order as bits, or the first 8 bytes; the remaining bytes decide
+// the rest.
+enum Rank : quint8 { kEmpty, kNumber, kDateTime, kText };
+
+Rank sortRank(const Value& v) {
+    switch (v.kind()) {
+    case Value::Kind::Null: return kEmpty;
+    case Value::Kind::Integer:
+    case Value::Kind::Double: return kNumber;
+    case Value::Kind::Date:
+    case Value::Kind::Time:
+    case Value::Kind::Timestamp: return kDateTime;
+    case Value::Kind::Text: return v.text().isEmpty() ? kEmpty : kText;
+    }
+    return kEmpty;
+}
+
+// Room for a value's sort bytes: at most two per UTF-16 unit of a text.
+size_t sortBytesRoom(const Value& v) {
+    if (v.kind() == Value::Kind::Text) return size_t(v.text().size()) * 2;
+    if (v.kind() >= Value::Kind::Date) return 20;  // "yyyy/MM/dd hh:mm:ss"
+    return 0;
+}
+
+// The bytes a date, time or text sorts by, written at out; returns their end.
+char* writeSortBytes(const Value& v, char* out) {
+    if (v.kind() == Value::Kind::Text) return big5Codes().write(v.text(), out);
+    if (v.kind() >= Value::Kind::Date) {
+        const QByteArray text = v.text().toLatin1();
+        return std::copy(text.begin(), text.end(), out);
+    }
+    return out;
+}
+
+// Doubles in an unsigned order: negatives reversed below positives.
+quint64 numberHead(double d) {
+    if (d == 0) d = 0;  // -0 sorts as 0
+    const quint64 bits = std::bit_cast<quint64>(d);
+    return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
+}
+
+// The first 8 bytes, big-endian, short ones padded with zeros.
+quint64 bytesHead(const char* data, size_t size) {
+    quint64 h = 0;
+    for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < size ? quint64(quint8(data[i])) : 0);
+    return h;
+}
+
+// Bytes of equal heads: the rest decides, then the length.
+int compareBytes(const char* a, size_t la, const char* b, size_t lb) {
+    if (la > 8 && lb > 8) {
+        const int c = std::memcmp(a + 8, b + 8, std::min(la, lb) - 8);
+        if (c != 0) return c < 0 ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+// One value's sort key, for placing a single row.
 struct SortCell {
-    int rank = 0;
-    double number = 0;
-    QByteArray bytes;
+    Rank rank = kEmpty;
+    quint64 head = 0;
+    std::string bytes;
 };
 
 SortCell sortCell(const Value& v) {
     SortCell c;
-    switch (v.kind()) {
-    case Value::Kind::Null: c.rank = 0; break;
-    case Value::Kind::Integer:
-    case Value::Kind::Double: c.rank = 1; c.number = v.number(); break;
-    case Value::Kind::Date:
-    case Value::Kind::Time:
-    case Value::Kind::Timestamp: c.rank = 2; c.bytes = v.text().toLatin1(); break;
-    case Value::Kind::Text: {
-        const QString t = v.text();
-        c.rank = t.isEmpty() ? 0 : 3;
-        c.bytes = toBig5(t);
-        break;
-    }
+    c.rank = sortRank(v);
+    if (c.rank == kNumber) {
+        c.head = numberHead(v.number());
+    } else if (c.rank != kEmpty) {
+        c.bytes.resize(sortBytesRoom(v));
+        c.bytes.resize(size_t(writeSortBytes(v, c.bytes.data()) - c.bytes.data()));
+        c.head = bytesHead(c.bytes.data(), c.bytes.size());
     }
     return c;
 }
 
 int compareCells(const SortCell& a, const SortCell& b) {
     if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
-    if (a.rank == 1) return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    const int c = a.bytes.compare(b.bytes);  // byte-wise, unsigned
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    if (a.head != b.head) return a.head < b.head ? -1 : 1;
+    return compareBytes(a.bytes.data(), a.bytes.size(), b.bytes.data(), b.bytes.size());
+}
+
+// One sort key of every stored row, packed for sorting many rows at once.
+struct KeyColumn {
+    bool descending = false;
+    std::vector<quint8> rank;
+    std::vector<quint64> head;
+    std::vector<quint32> offset;  // a row's bytes: [offset[r], offset[r + 1])
+    std::vector<char> bytes;
+
+    // Ascending comparison of two stored rows of equal rank and head.
+    int compareTails(size_t a, size_t b) const {
+        return compareBytes(bytes.data() + offset[a], offset[a + 1] - offset[a], bytes.data() + offset[b],
+                                offset[b + 1] - offset[b]);
+    }
+    int compare(size_t a, size_t b) const {
+        if (rank[a] != rank[b]) return rank[a] < rank[b] ? -1 : 1;
+        if (head[a] != head[b]) return head[a] < head[b] ? -1 : 1;
+        return compareTails(a, b);
+    }
+};
+
+KeyColumn keyColumn(const std::vector<std::vector<Value>>& rows, int field, bool descending) {
+    KeyColumn k;
+    k.descending = descending;
+    const size_t n = rows.size();
+    k.rank.resize(n);
+    k.head.resize(n);
+    k.offset.resize(n + 1);
+    size_t room = 0;
+    for (const auto& row : rows) room += sortBytesRoom(row[size_t(field)]);
+    k.bytes.resize(room);
+    char* out = k.bytes.data();
+    for (size_t r = 0; r < n; ++r) {
+        const Value& v = rows[r][size_t(field)];
+        const Rank rank = sortRank(v);
+        k.rank[r] = rank;
+        if (rank == kNumber) {
+            k.head[r] = numberHead(v.number());
+        } else if (rank != kEmpty) {
+            char* const start = out;
+            out = writeSortBytes(v, out);
+            k.head[r] = bytesHead(start, size_t(out - start));
+        }
+        k.offset[r + 1] = quint32(out - k.bytes.data());
+    }
+    return k;
 }
 
 const QString kClosedMessage = QStringLiteral("Cannot perform this operation on a closed dataset");
@@ -167,6 +322,12 @@ void ClientTable::loadFromFile(const QString& path) {
     order_.resize(rows_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
     active_ = true;
+    try {
+        applySort();  // the order in force holds for a loaded table too
+    } catch (...) {
+        close();
+        throw;
+    }
     current_ = rows_.empty() ? -1 : 0;
     notifyReset();
 }
@@ -304,20 +465,30 @@ void ClientTable::placeRow(int storage) {
     const std::vector<SortKey> keys = sortKeys();
     auto at = order_.end();
     if (!keys.empty()) {
-        at = std::upper_bound(order_.begin(), order_.end(), storage,
-                              [&](int a, int b) { return less(keys, a, b); });
+        std::vector<SortCell> cells;
+        for (const SortKey& k : keys) cells.push_back(sortCell(rows_[size_t(storage)][size_t(k.field)]));
+        at = std::upper_bound(order_.begin(), order_.end(), storage, [&](int, int other) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                int c = compareCells(cells[i], sortCell(rows_[size_t(other)][size_t(keys[i].field)]));
+                if (keys[i].descending) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
     }
-    current_ = int(order_.insert(at, storage) - order_.begin());
+    // Insert first: it may move the array that begin() points into.
+    const auto placed = order_.insert(at, storage);
+    current_ = int(placed - order_.begin());
 }
 
-std::vector<ClientTable::SortKey> ClientTable::sortKeys() const {
+std::vector<ClientTable::SortKey> ClientTable::sortKeysFor(const QString& fieldNames, const QString& indexName) const {
     std::vector<SortKey> keys;
-    if (!indexFieldNames_.isEmpty()) {
-        for (const QString& n : indexFieldNames_.split(';', Qt::SkipEmptyParts))
+    if (!fieldNames.isEmpty()) {
+        for (const QString& n : fieldNames.split(';', Qt::SkipEmptyParts))
             keys.push_back({requireField(n.trimmed()), false});
-    } else if (!indexName_.isEmpty()) {
-        const int d = findIndexDef(indexName_);
-        if (d < 0) throw TableError(QStringLiteral("%1: Index '%2' not found").arg(name_, indexName_));
+    } else if (!indexName.isEmpty()) {
+        const int d = findIndexDef(indexName);
+        if (d < 0) throw TableError(QStringLiteral("%1: Index '%2' not found").arg(name_, indexName));
         const IndexDef& def = indexDefs_[size_t(d)];
         for (const QString& n : def.fields) {
             bool desc = false;
@@ -328,51 +499,79 @@ std::vector<ClientTable::SortKey> ClientTable::sortKeys() const {
     return keys;
 }
 
-bool ClientTable::less(const std::vector<SortKey>& keys, int a, int b) const {
-    for (const SortKey& k : keys) {
-        int c = compareCells(sortCell(rows_[size_t(a)][size_t(k.field)]), sortCell(rows_[size_t(b)][size_t(k.field)]));
-        if (k.descending) c = -c;
-        if (c != 0) return c < 0;
-    }
-    return false;
-}
+std::vector<ClientTable::SortKey> ClientTable::sortKeys() const { return sortKeysFor(indexFieldNames_, indexName_); }
 
-void ClientTable::applySort() {
+void ClientTable::applySort() { sortBy(sortKeys()); }
+
+void ClientTable::sortBy(const std::vector<SortKey>& keys) {
     if (!active_) return;
-    const std::vector<SortKey> keys = sortKeys();
     if (keys.empty()) {
         // No order in force: the order in which the rows were first written.
         for (size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
         return;
     }
-    // The sort cells once per row, then a stable sort of the present order.
-    std::vector<std::vector<SortCell>> cells(rows_.size());
-    for (size_t r = 0; r < rows_.size(); ++r)
-        for (const SortKey& k : keys) cells[r].push_back(sortCell(rows_[r][size_t(k.field)]));
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-        for (size_t i = 0; i < keys.size(); ++i) {
-            int c = compareCells(cells[size_t(a)][i], cells[size_t(b)][i]);
-            if (keys[i].descending) c = -c;
-            if (c != 0) return c < 0;
+    // Every key once per row, packed; the present position breaks ties, which
+    // makes the result that of a stable sort of the present order.
+    std::vector<KeyColumn> columns;
+    columns.reserve(keys.size());
+    for (const SortKey& k : keys) columns.push_back(keyColumn(rows_, k.field, k.descending));
+    const KeyColumn& lead = columns.front();
+    struct Entry {
+        quint64 head;      // of the first key
+        quint32 storage;   // the row
+        quint32 position;  // in the present order: the last tie-break
+    };
+    std::vector<Entry> entries(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const size_t r = size_t(order_[i]);
+        entries[i] = {lead.head[r], quint32(r), quint32(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        const quint8 ra = lead.rank[a.storage];
+        const quint8 rb = lead.rank[b.storage];
+        if (ra != rb) return (ra < rb) != lead.descending;
+        if (a.head != b.head) return (a.head < b.head) != lead.descending;
+        if (const int c = lead.compareTails(a.storage, b.storage); c != 0) return lead.descending ? c > 0 : c < 0;
+        for (size_t i = 1; i < columns.size(); ++i) {
+            const int c = columns[i].compare(a.storage, b.storage);
+            if (c != 0) return columns[i].descending ? c > 0 : c < 0;
         }
-        return false;
+        return a.position < b.position;
     });
+    for (size_t i = 0; i < entries.size(); ++i) order_[i] = int(entries[i].storage);
+}
+
+// A new order keeps the current record current, at its new place.
+void ClientTable::changeOrder(const std::vector<SortKey>& keys) {
+    const int record = current_ >= 0 && current_ < rowCount() ? order_[size_t(current_)] : -1;
+    sortBy(keys);
+    if (record >= 0) current_ = int(std::find(order_.begin(), order_.end(), record) - order_.begin());
+    notifyReset();
+    if (disabled_ == 0) emit currentChanged(current_);
 }
 
 void ClientTable::setIndexFieldNames(const QString& fieldNames) {
+    if (!active_) {
+        indexFieldNames_ = fieldNames;
+        indexName_.clear();
+        return;
+    }
+    const std::vector<SortKey> keys = sortKeysFor(fieldNames, {});  // a field it lacks changes nothing
     indexFieldNames_ = fieldNames;
     indexName_.clear();
-    if (!active_) return;
-    applySort();
-    notifyReset();
+    changeOrder(keys);
 }
 
 void ClientTable::setIndexName(const QString& name) {
+    if (!active_) {
+        indexName_ = name;
+        indexFieldNames_.clear();
+        return;
+    }
+    const std::vector<SortKey> keys = sortKeysFor({}, name);
     indexName_ = name;
     indexFieldNames_.clear();
-    if (!active_) return;
-    applySort();
-    notifyReset();
+    changeOrder(keys);
 }
 
 void ClientTable::addIndexDef(const IndexDef& def) { indexDefs_.push_back(def); }

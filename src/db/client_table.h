@@ -114,7 +114,10 @@ private:
         bool descending;
     };
     std::vector<SortKey> sortKeys() const;
-    bool less(const std::vector<SortKey>& keys, int a, int b) const;
+    std::vector<SortKey> sortKeysFor(const QString& fieldNames, const QString& indexName) const;
+    // Orders the rows by the keys (none: as first written).
+    void sortBy(const std::vector<SortKey>& keys);
+    void changeOrder(const std::vector<SortKey>& keys);
 
     QString name_;
     QString commandText_;

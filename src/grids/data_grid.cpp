@@ -1,6 +1,7 @@
 #include "grids/data_grid.h"
 
 #include "grids/column_width.h"
+#include "grids/grid_export.h"
 #include "grids/indicator_header.h"
 #include "grids/stripe_delegate.h"
 #include "grids/table_model.h"
@@ -43,6 +44,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new TableModel(
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::onModelAboutToBeReset);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     onModelReset();
+    installExportMenu(this);
 }
 
 DataGrid::~DataGrid() = default;

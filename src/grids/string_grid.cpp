@@ -2,6 +2,7 @@
 
 #include "db/format.h"
 #include "grids/fixed_cell_delegate.h"
+#include "grids/grid_export.h"
 
 #include <QHeaderView>
 
@@ -24,6 +25,7 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
     setWordWrap(false);
     setItemDelegate(new FixedCellDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, &StringGrid::cellClickedAt);
+    installExportMenu(this);
 }
 
 void StringGrid::setColCount(int n) {

@@ -1,6 +1,7 @@
 #include "inquiries/documents.h"
 
 #include "inquiries/open_table.h"
+#include "inquiries/product.h"
 
 namespace inquiries {
 
@@ -45,11 +46,11 @@ ORDER BY 1 DESC)");
 }  // namespace
 
 void openReceivingDocuments(db::ClientTable& table, db::Session& session, const QString& key) {
-    openTable(table, session, kReceiving, {{QStringLiteral("key"), key}});
+    openTable(table, session, kReceiving, {{QStringLiteral("key"), searchKey(key)}});
 }
 
 void openSalesDocuments(db::ClientTable& table, db::Session& session, const QString& key) {
-    openTable(table, session, kSales, {{QStringLiteral("key"), key}});
+    openTable(table, session, kSales, {{QStringLiteral("key"), searchKey(key)}});
 }
 
 const ColumnLayout& receivingColumns() {

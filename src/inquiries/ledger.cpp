@@ -185,6 +185,8 @@ const ColumnLayout& ledgerColumns() {
     return layout;
 }
 
+const QString& stockLedgerQueryText() { return kLedger; }
+
 void runStockLedger(db::Query& ledgerQuery, db::Query& priceQuery, db::Query& remarkQuery, db::ClientTable& table,
                     const QString& key) {
     ledgerQuery.close();

@@ -12,6 +12,9 @@ namespace inquiries {
 void defineLedgerTable(db::ClientTable& table);
 // Captions and widths of the ledger grid; "進/銷價" hides under cost control.
 const ColumnLayout& ledgerColumns();
+// The ledger query as it runs, the product key written ":key" (for timing it
+// against other clients).
+const QString& stockLedgerQueryText();
 
 // Runs the ledger query on `ledgerQuery`, the product's prices on
 // `priceQuery`, the remark look-ups on `remarkQuery`, and fills the table.

@@ -1,6 +1,7 @@
 #include "inquiries/order_history.h"
 
 #include "inquiries/open_table.h"
+#include "inquiries/product.h"
 
 namespace inquiries {
 
@@ -66,11 +67,11 @@ const std::vector<int>& historyColumnWidths() {
 }
 
 void openPurchaseList(db::ClientTable& table, db::Session& session, const QString& key, HistoryChoice choice) {
-    openTable(table, session, limited(kPurchases, choice), {{QStringLiteral("key"), key}});
+    openTable(table, session, limited(kPurchases, choice), {{QStringLiteral("key"), searchKey(key)}});
 }
 
 void openOrderList(db::ClientTable& table, db::Session& session, const QString& key, HistoryChoice choice) {
-    openTable(table, session, limited(kOrders, choice), {{QStringLiteral("key"), key}});
+    openTable(table, session, limited(kOrders, choice), {{QStringLiteral("key"), searchKey(key)}});
 }
 
 }  // namespace inquiries

@@ -49,12 +49,14 @@ public:
     int colWidth(int column) const { return widths_[size_t(column)]; }
 
 private:
+    // Rows are filled one by one: only a change of width touches every row.
     void resize(int cols, int rows) {
+        if (cols != cols_)
+            for (auto& r : cells_) r.resize(size_t(cols));
+        cells_.resize(size_t(rows), std::vector<QString>(size_t(cols)));
+        widths_.resize(size_t(cols), 64);
         cols_ = cols;
         rows_ = rows;
-        cells_.resize(size_t(rows));
-        for (auto& r : cells_) r.resize(size_t(cols));
-        widths_.resize(size_t(cols), 64);
     }
     int cols_ = 0;
     int rows_ = 0;

@@ -1,8 +1,17 @@
 #include "inquiries/product.h"
 
+#include "db/big5.h"
+
 namespace inquiries {
 
 namespace {
+
+// Below the longest index entry of the smallest database page (about 1 000
+// Big5 bytes for 4 KB pages), and far beyond any key the ERP keeps.
+constexpr qsizetype kLongestSearchKey = 1000;
+
+// A character Big5 cannot hold: a key made of it matches no stored text.
+constexpr char16_t kMatchesNothing = 0xFFFF;
 
 const QString kNameById = QStringLiteral(R"(
 SELECT PROD_NAME
@@ -16,11 +25,19 @@ WHERE PROD_ID = :key OR PROD_BARCODE = :key)");
 
 }  // namespace
 
+QString searchKey(const QString& key) {
+    if (db::big5Size(key) <= kLongestSearchKey) return key;
+    QString trimmed = key;
+    while (trimmed.endsWith(QLatin1Char(' '))) trimmed.chop(1);
+    if (db::big5Size(trimmed) <= kLongestSearchKey) return trimmed;
+    return QString(QChar(kMatchesNothing));
+}
+
 QString productNameById(db::Query& query, const QString& key) {
     query.close();
     query.setSql(kNameById);
     query.clearBindings();
-    query.bind(QStringLiteral("key"), key);
+    query.bind(QStringLiteral("key"), searchKey(key));
     query.open();
     return query.value(0).text();
 }
@@ -29,7 +46,7 @@ ProductMatch productByIdOrBarcode(db::Query& query, const QString& key) {
     query.close();
     query.setSql(kByIdOrBarcode);
     query.clearBindings();
-    query.bind(QStringLiteral("key"), key);
+    query.bind(QStringLiteral("key"), searchKey(key));
     query.open();
     return {query.value(0).text(), query.value(1).text()};
 }

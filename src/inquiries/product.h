@@ -4,6 +4,12 @@
 
 namespace inquiries {
 
+// The product key as the queries bind it. The server refuses to look a key up
+// in an index when it is longer than an index entry can be; no id, barcode or
+// temporary id comes near that length, so such a key is bound as one that
+// matches nothing (trailing spaces, which no comparison counts, left out first).
+QString searchKey(const QString& key);
+
 // The product's name, or "" when no product has this id.
 QString productNameById(db::Query& query, const QString& key);
 

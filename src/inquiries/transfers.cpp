@@ -1,6 +1,7 @@
 #include "inquiries/transfers.h"
 
 #include "inquiries/open_table.h"
+#include "inquiries/product.h"
 
 namespace inquiries {
 
@@ -36,12 +37,12 @@ ColumnLayout transferColumns(int closedWidth) {
 }  // namespace
 
 void openTransferRequests(db::ClientTable& table, db::Session& session, const QString& key) {
-    openTable(table, session, kRequests, {{QStringLiteral("key"), key}});
+    openTable(table, session, kRequests, {{QStringLiteral("key"), searchKey(key)}});
     table.last();
 }
 
 void openWarehouseTransfers(db::ClientTable& table, db::Session& session, const QString& key) {
-    openTable(table, session, kTransfers, {{QStringLiteral("key"), key}});
+    openTable(table, session, kTransfers, {{QStringLiteral("key"), searchKey(key)}});
     table.last();
 }
 

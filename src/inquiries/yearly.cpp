@@ -1,18 +1,20 @@
 #include "inquiries/yearly.h"
 
 #include "db/big5.h"
+#include "db/error.h"
 #include "db/format.h"
 #include "inquiries/dates.h"
 
 #include <QHash>
 
 #include <array>
+#include <vector>
 
 namespace inquiries {
 
 namespace {
 
-// The four figures of a month or day, in grid column order.
+// The four sums of a month or day, in grid column order.
 struct Source {
     const char* table;
     const char* dateColumn;
@@ -24,19 +26,19 @@ const std::array<Source, 4> kSources = {{
     {"SALBK_SUB", "BILL_DATE", "QTY + GIVE_QTY"},
     {"INSTORAGE_SUB", "BILL_DATE", "QTY + GIVE_QTY"},
 }};
+constexpr int kPriceColumn = 5;  // day grid: the day's lowest till price
 
 const QStringList kMonthTitles = {"月份", "門市銷售", "後台銷售", "後台退貨", "進貨數"};
 const QStringList kDayTitles = {"日期", "門市銷售", "後台銷售", "後台退貨", "進貨數", "門市售價"};
 const std::array<int, 5> kMonthWidths = {60, 70, 70, 70, 70};
 const std::array<int, 6> kDayWidths = {80, 70, 70, 70, 70, 70};
 
-QString wholeNumber(double v) { return db::formatFixed(v, 0); }
+// Longer prefixes go cell by cell: near the longest text a query parameter
+// can carry, only the per-cell keys (a few bytes longer) are refused, and
+// the per-cell road fails exactly there. No real year comes near this.
+constexpr qsizetype kGroupedPrefixMaxBytes = 1024;
 
-// A date text as SQL compares it: trailing spaces do not count.
-QString comparable(QString s) {
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s;
-}
+QString wholeNumber(double v) { return db::formatFixed(v, 0); }
 
 void shape(CellGrid& grid, const QStringList& titles, const int* widths, int rows) {
     grid.setColCount(int(titles.size()));
@@ -45,118 +47,179 @@ void shape(CellGrid& grid, const QStringList& titles, const int* widths, int row
     grid.setRowCount(rows);
 }
 
-void open(db::Query& q, const QString& sql, const QString& key, const QString& pattern) {
+void open(db::Query& q, const QString& sql, const QString& date, const QString& key) {
     q.close();
     q.setSql(sql);
     q.clearBindings();
+    q.bind(QStringLiteral("date"), date);
     q.bind(QStringLiteral("key"), key);
-    q.bind(QStringLiteral("pattern"), pattern);
     q.open();
 }
 
-// Sums of one source per date group: one query instead of one per cell.
-using Sums = QHash<QString, db::Value>;
-Sums groupedSums(db::Query& q, const Source& s, const QString& groupExpr, const QString& key,
-                 const QString& prefix) {
-    const QString sql = QStringLiteral("SELECT %1, SUM(%2)\nFROM %3\nWHERE PROD_ID = :key AND %4 STARTING WITH :pattern\n"
-                                       "GROUP BY %1")
-                            .arg(groupExpr, QLatin1String(s.summed), QLatin1String(s.table), QLatin1String(s.dateColumn));
-    open(q, sql, key, prefix);
-    Sums sums;
-    for (; !q.eof(); q.next()) sums.insert(comparable(q.value(0).text()), q.value(1));
+QString monthKey(const QString& yearText, int month) { return yearText + QLatin1Char('/') + twoDigits(month); }
+
+// --- one query per cell -------------------------------------------------------
+// Each value cell is its own query and is written as soon as it is read.
+
+QString cellSumSql(const Source& s, const char* dateTest) {
+    return QStringLiteral("SELECT SUM(%1)\nFROM %2\nWHERE %3 %4 :date AND PROD_ID = :key")
+        .arg(QLatin1String(s.summed), QLatin1String(s.table), QLatin1String(s.dateColumn), QLatin1String(dateTest));
+}
+
+const QString kLowestPriceOfDay = QStringLiteral(
+    "SELECT FIRST 1 U_PRICE\n"
+    "FROM POS_SUB\n"
+    "WHERE SAL_DATE = :date AND PROD_ID = :key\n"
+    "ORDER BY U_PRICE");
+
+QString cellText(db::Query& q, const QString& sql, const QString& date, const QString& key) {
+    open(q, sql, date, key);
+    return wholeNumber(q.value(0).number());  // no row or an empty sum: 0
+}
+
+void monthsCellByCell(db::Query& q, CellGrid& grid, const QString& yearText, const QString& key) {
+    for (int m = 1; m <= 12; ++m) {
+        const QString month = monthKey(yearText, m);
+        grid.setCell(0, m, month);
+        for (size_t c = 0; c < kSources.size(); ++c)
+            grid.setCell(int(c) + 1, m, cellText(q, cellSumSql(kSources[c], "LIKE"), month + QLatin1Char('%'), key));
+    }
+}
+
+void daysCellByCell(db::Query& q, CellGrid& grid, const QString& monthKeyText, const QString& key) {
+    for (int d = 1; d <= 31; ++d) {
+        const QString day = monthKeyText + QLatin1Char('/') + twoDigits(d);
+        grid.setCell(0, d, day);
+        for (size_t c = 0; c < kSources.size(); ++c)
+            grid.setCell(int(c) + 1, d, cellText(q, cellSumSql(kSources[c], "="), day, key));
+        grid.setCell(kPriceColumn, d, cellText(q, kLowestPriceOfDay, day, key));
+    }
+}
+
+// --- grouped ------------------------------------------------------------------
+// One query per table over every date that begins with the common prefix
+// ("2008/" for the months, "2008/02/" for the days), grouped by what follows
+// the prefix. STARTING WITH compares the bytes of the prefix exactly, so only
+// that tail is matched here, and it is plain digits for every listed key.
+
+// Values by the tail of their dates.
+using ByTail = QHash<QString, db::Value>;
+
+// The two characters after the prefix: "2008/01%" holds exactly the dates
+// whose tail is "01".
+QString monthTail(const char* dateColumn, qsizetype prefixBytes) {
+    return QStringLiteral("SUBSTRING(%1 FROM %2 FOR 2)").arg(QLatin1String(dateColumn)).arg(prefixBytes + 1);
+}
+// All after the prefix, trailing blanks dropped, as "=" ignores them.
+QString dayTail(const char* dateColumn, qsizetype prefixBytes) {
+    return QStringLiteral("TRIM(TRAILING FROM SUBSTRING(%1 FROM %2))").arg(QLatin1String(dateColumn)).arg(prefixBytes + 1);
+}
+
+QString groupedSumSql(const Source& s, const QString& tail) {
+    return QStringLiteral("SELECT %1, SUM(%2)\nFROM %3\nWHERE PROD_ID = :key AND %4 STARTING WITH :date\nGROUP BY %1")
+        .arg(tail, QLatin1String(s.summed), QLatin1String(s.table), QLatin1String(s.dateColumn));
+}
+
+// The lowest till price of each day, and how many lines have none: such a
+// line sorts first in ascending order, so its day shows 0.
+QString lowestPricesSql(const QString& tail) {
+    return QStringLiteral("SELECT %1, MIN(U_PRICE), COUNT(*) - COUNT(U_PRICE)\nFROM POS_SUB\n"
+                          "WHERE PROD_ID = :key AND SAL_DATE STARTING WITH :date\nGROUP BY %1")
+        .arg(tail);
+}
+
+ByTail groupedSums(db::Query& q, const QString& sql, const QString& prefix, const QString& key) {
+    open(q, sql, prefix, key);
+    ByTail sums;
+    for (; !q.eof(); q.next()) sums.insert(q.value(0).text(), q.value(1));
     return sums;
 }
 
-// Writes what the one-query-per-cell road would have written before the
-// source `failed` broke: the first row's key and its earlier columns.
-void writeBeforeFailure(CellGrid& grid, const QString& firstKey, const std::vector<Sums>& done) {
-    grid.setCell(0, 1, firstKey);
-    for (size_t c = 0; c < done.size(); ++c)
-        grid.setCell(int(c) + 1, 1, wholeNumber(done[c].value(comparable(firstKey)).number()));
+ByTail lowestPrices(db::Query& q, const QString& sql, const QString& prefix, const QString& key) {
+    open(q, sql, prefix, key);
+    ByTail prices;
+    for (; !q.eof(); q.next()) prices.insert(q.value(0).text(), q.value(2).number() > 0 ? db::Value() : q.value(1));
+    return prices;
 }
 
-bool hasWildcards(const QString& text) { return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')); }
+// Whether the grouped queries give what one query per cell gives. A month
+// key is a LIKE pattern there: "%" and "_" (also as the second byte of a
+// Big5 character) keep their meaning only cell by cell.
+bool groupable(const QByteArray& prefix, bool patterns) {
+    if (prefix.size() > kGroupedPrefixMaxBytes) return false;
+    return !patterns || (!prefix.contains('%') && !prefix.contains('_'));
+}
 
-QString monthKey(const QString& yearText, int month) { return yearText + QLatin1Char('/') + twoDigits(month); }
-
-// The Part of the road where the year text holds LIKE wildcards: one query per
-// cell keeps their meaning exactly.
-void fillMonthsCellByCell(db::Query& q, CellGrid& grid, const QString& yearText, const QString& key) {
-    for (int m = 1; m <= 12; ++m) {
-        const QString k = monthKey(yearText, m);
-        grid.setCell(0, m, k);
-        for (size_t c = 0; c < kSources.size(); ++c) {
-            const Source& s = kSources[c];
-            open(q,
-                 QStringLiteral("SELECT SUM(%1)\nFROM %2\nWHERE %3 LIKE :pattern AND PROD_ID = :key")
-                     .arg(QLatin1String(s.summed), QLatin1String(s.table), QLatin1String(s.dateColumn)),
-                 key, k + QLatin1Char('%'));
-            grid.setCell(int(c) + 1, m, wholeNumber(q.value(0).number()));
-        }
+// Runs the grouped road; if any of its queries fails, the per-cell road
+// runs instead and writes, and fails, exactly where it would. (A grouped
+// query can fail where no cell does, e.g. a sum that overflows on a date
+// that no cell asks for; and it fails before writing any cell.)
+template <class Grouped, class CellByCell>
+void groupedOrCellByCell(Grouped grouped, CellByCell cellByCell) {
+    bool done = false;
+    try {
+        done = grouped();
+    } catch (const db::Error&) {
+        done = false;
     }
+    if (!done) cellByCell();
 }
 
 }  // namespace
 
+QStringList monthGridQueries(const QString& yearText) {
+    const qsizetype prefixBytes = db::toBig5(yearText + QLatin1Char('/')).size();
+    QStringList sql;
+    for (const Source& s : kSources) sql << groupedSumSql(s, monthTail(s.dateColumn, prefixBytes));
+    return sql;
+}
+
+QStringList dayGridQueries(const QString& monthKeyText) {
+    const qsizetype prefixBytes = db::toBig5(monthKeyText + QLatin1Char('/')).size();
+    QStringList sql;
+    for (const Source& s : kSources) sql << groupedSumSql(s, dayTail(s.dateColumn, prefixBytes));
+    sql << lowestPricesSql(dayTail("SAL_DATE", prefixBytes));
+    return sql;
+}
+
 void fillMonthGrid(db::Query& query, CellGrid& grid, const QString& yearText, const QString& key) {
     shape(grid, kMonthTitles, kMonthWidths.data(), 13);
-    if (hasWildcards(yearText)) {
-        fillMonthsCellByCell(query, grid, yearText, key);
-        return;
-    }
-    // Group by the month key's length of the date: "LIKE key%" is a prefix test here.
-    const qsizetype keyBytes = db::big5Size(monthKey(yearText, 1));
-    std::vector<Sums> sums;
-    for (const Source& s : kSources) {
-        try {
-            const QString group = QStringLiteral("SUBSTRING(%1 FROM 1 FOR %2)").arg(QLatin1String(s.dateColumn)).arg(keyBytes);
-            sums.push_back(groupedSums(query, s, group, key, yearText + QLatin1Char('/')));
-        } catch (...) {
-            writeBeforeFailure(grid, monthKey(yearText, 1), sums);
-            throw;
-        }
-    }
-    for (int m = 1; m <= 12; ++m) {
-        const QString k = monthKey(yearText, m);
-        grid.setCell(0, m, k);
-        for (size_t c = 0; c < sums.size(); ++c) grid.setCell(int(c) + 1, m, wholeNumber(sums[c].value(k).number()));
-    }
+    const QString prefix = yearText + QLatin1Char('/');
+    groupedOrCellByCell(
+        [&] {
+            if (!groupable(db::toBig5(prefix), true)) return false;
+            std::vector<ByTail> sums;
+            for (const QString& sql : monthGridQueries(yearText)) sums.push_back(groupedSums(query, sql, prefix, key));
+            for (int m = 1; m <= 12; ++m) {
+                grid.setCell(0, m, monthKey(yearText, m));
+                for (size_t c = 0; c < sums.size(); ++c)
+                    grid.setCell(int(c) + 1, m, wholeNumber(sums[c].value(twoDigits(m)).number()));
+            }
+            return true;
+        },
+        [&] { monthsCellByCell(query, grid, yearText, key); });
 }
 
 void fillDayGrid(db::Query& query, CellGrid& grid, const QString& monthKeyText, const QString& key) {
     shape(grid, kDayTitles, kDayWidths.data(), 32);
     const QString prefix = monthKeyText + QLatin1Char('/');
-    auto dayKey = [&](int d) { return prefix + twoDigits(d); };
-
-    std::vector<Sums> sums;
-    for (const Source& s : kSources) {
-        try {
-            sums.push_back(groupedSums(query, s, QLatin1String(s.dateColumn), key, prefix));
-        } catch (...) {
-            writeBeforeFailure(grid, dayKey(1), sums);
-            throw;
-        }
-    }
-    // The lowest till price of a day; a line without a price sorts first and shows 0.
-    QHash<QString, db::Value> lowest;
-    try {
-        open(query,
-             QStringLiteral("SELECT SAL_DATE, MIN(U_PRICE), COUNT(*) - COUNT(U_PRICE)\nFROM POS_SUB\n"
-                            "WHERE PROD_ID = :key AND SAL_DATE STARTING WITH :pattern\nGROUP BY SAL_DATE"),
-             key, prefix);
-        for (; !query.eof(); query.next())
-            lowest.insert(comparable(query.value(0).text()),
-                          query.value(2).number() > 0 ? db::Value() : query.value(1));
-    } catch (...) {
-        writeBeforeFailure(grid, dayKey(1), sums);
-        throw;
-    }
-    for (int d = 1; d <= 31; ++d) {
-        const QString k = dayKey(d);
-        grid.setCell(0, d, k);
-        for (size_t c = 0; c < sums.size(); ++c) grid.setCell(int(c) + 1, d, wholeNumber(sums[c].value(comparable(k)).number()));
-        grid.setCell(5, d, wholeNumber(lowest.value(comparable(k)).number()));
-    }
+    groupedOrCellByCell(
+        [&] {
+            if (!groupable(db::toBig5(prefix), false)) return false;
+            QStringList sql = dayGridQueries(monthKeyText);
+            const QString pricesSql = sql.takeLast();
+            std::vector<ByTail> sums;
+            for (const QString& s : sql) sums.push_back(groupedSums(query, s, prefix, key));
+            const ByTail prices = lowestPrices(query, pricesSql, prefix, key);
+            for (int d = 1; d <= 31; ++d) {
+                grid.setCell(0, d, prefix + twoDigits(d));
+                for (size_t c = 0; c < sums.size(); ++c)
+                    grid.setCell(int(c) + 1, d, wholeNumber(sums[c].value(twoDigits(d)).number()));
+                grid.setCell(kPriceColumn, d, wholeNumber(prices.value(twoDigits(d)).number()));
+            }
+            return true;
+        },
+        [&] { daysCellByCell(query, grid, monthKeyText, key); });
 }
 
 }  // namespace inquiries

@@ -5,11 +5,19 @@
 
 #include "db/query.h"
 
+#include <QStringList>
+
 namespace inquiries {
 
 // Shapes the month grid and fills rows 1..12 for the year text as typed.
 void fillMonthGrid(db::Query& query, CellGrid& grid, const QString& yearText, const QString& key);
 // Shapes the day grid and fills rows 1..31 for the month key (column 0 of the clicked row).
 void fillDayGrid(db::Query& query, CellGrid& grid, const QString& monthKey, const QString& key);
+
+// The grouped queries behind the grids, one per value column in grid order,
+// with :key for the product key and :date for the dates' common prefix (the
+// year text or month key and "/"). For timing them against other clients.
+QStringList monthGridQueries(const QString& yearText);
+QStringList dayGridQueries(const QString& monthKey);
 
 }  // namespace inquiries

@@ -1,5 +1,7 @@
 #include "report/text_table.h"
 
+#include "db/csv.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,15 +19,6 @@ bool isWide(char32_t c) {
 
 QString padded(const QString& text, int width) {
     return text + QString(std::max(0, width - displayWidth(text)), QLatin1Char(' '));
-}
-
-QString csvField(const QString& f) {
-    if (!f.contains(QLatin1Char(',')) && !f.contains(QLatin1Char('"')) && !f.contains(QLatin1Char('\n')) &&
-        !f.contains(QLatin1Char('\r')))
-        return f;
-    QString q = f;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 QJsonArray jsonRows(const TextTable& t) {
@@ -51,12 +44,6 @@ int displayWidth(const QString& text) {
     int w = 0;
     for (char32_t c : text.toUcs4()) w += isWide(c) ? 2 : 1;
     return w;
-}
-
-QString csvRecord(const QStringList& fields) {
-    QStringList out;
-    for (const QString& f : fields) out << csvField(f);
-    return out.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
 QString toText(const std::vector<TextTable>& tables) {
@@ -86,8 +73,8 @@ QString toCsv(const std::vector<TextTable>& tables) {
     QString out;
     for (const TextTable& t : tables) {
         if (!out.isEmpty()) out += QStringLiteral("\r\n");
-        out += csvRecord(t.titles);
-        for (const QStringList& r : t.rows) out += csvRecord(r);
+        out += db::csvRecord(t.titles);
+        for (const QStringList& r : t.rows) out += db::csvRecord(r);
     }
     return out;
 }

@@ -15,14 +15,12 @@ struct TextTable {
 
 // An aligned table for a terminal; wide characters count as two columns.
 QString toText(const std::vector<TextTable>& tables);
-// RFC 4180: fields quoted when they hold a comma, quote or line break; CRLF line ends.
+// Records as db::csvRecord writes them; tables apart by an empty line.
 QString toCsv(const std::vector<TextTable>& tables);
 // An array of objects keyed by the titles; several tables: an object of such arrays by name.
 QString toJson(const std::vector<TextTable>& tables);
 
 // Columns a character takes on a terminal.
 int displayWidth(const QString& text);
-// One CSV record.
-QString csvRecord(const QStringList& fields);
 
 }  // namespace report

@@ -1,4 +1,5 @@
-// Build (from the repository root): clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fPIC -Isrc $(pkg-config --cflags Qt6Core) tests/fuzz/datapacket_fuzz.cpp src/db/datapacket.cpp src/db/big5.cpp src/db/format.cpp $(pkg-config --libs Qt6Core) -o /tmp/datapacket_fuzz; run: mkdir -p /tmp/dp-work && /tmp/datapacket_fuzz -max_total_time=60 /tmp/dp-work tests/fuzz/corpus/datapacket
+// The data packet reader (Halvern.Dat) on arbitrary bytes. Built and run by
+// tests/fuzz/CMakeLists.txt (scripts/test; bench/fuzz_long.sh for long runs).
 #include "db/datapacket.h"
 
 #include <QByteArray>

@@ -1,0 +1,426 @@
+// orlimar-report, run as the clerk runs it, prints every inquiry exactly as
+// the window shows it: the same titles, the same shown columns, the same cell
+// texts, under the same settings; its exit code tells success, a failure of
+// the database (in the error box's words) and a wrong command line apart.
+#include "grids/data_grid.h"
+#include "grids/lookup_combo.h"
+#include "grids/string_grid.h"
+#include "support/settings_folder.h"
+#include "window_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// A table as printed or as shown: its titles and rows of cell texts.
+struct Table {
+    QStringList titles;
+    std::vector<QStringList> rows;
+    bool operator==(const Table&) const = default;
+};
+
+void PrintTo(const Table& t, std::ostream* out) {
+    *out << "\n  [" << t.titles.join(QLatin1Char('|')).toStdString() << "]";
+    for (const QStringList& r : t.rows) *out << "\n   " << r.join(QLatin1Char('|')).toStdString();
+}
+
+struct ReportRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ReportRun runReport(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(ORLIMAR_REPORT_PATH), arguments);
+    ReportRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("orlimar-report did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// RFC 4180 records; an empty line parts two tables.
+std::vector<Table> parseCsv(const QString& text) {
+    std::vector<std::vector<QStringList>> tables(1);
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool lineHasText = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            lineHasText = true;
+        } else if (c == QLatin1Char(',')) {
+            record << field;
+            field.clear();
+            lineHasText = true;
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            ++i;
+            if (!lineHasText && field.isEmpty()) {
+                tables.emplace_back();
+            } else {
+                record << field;
+                tables.back().push_back(record);
+            }
+            record.clear();
+            field.clear();
+            lineHasText = false;
+        } else {
+            field += c;
+            lineHasText = true;
+        }
+    }
+    std::vector<Table> out;
+    for (const auto& records : tables) {
+        Table t;
+        if (!records.empty()) t.titles = records.front();
+        t.rows.assign(records.begin() + (records.empty() ? 0 : 1), records.end());
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The columns the user sees: not hidden and not of width 0.
+Table shown(const grids::DataGrid& grid) {
+    Table t;
+    std::vector<int> columns;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.isColumnVisible(c) && grid.columnWidth(c) > 0) columns.push_back(c);
+    for (int c : columns) t.titles << grid.columnTitle(c);
+    for (int r = 0; r < grid.model()->rowCount(); ++r) {
+        QStringList row;
+        for (int c : columns) row << grid.cellText(r, c);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+Table shown(const grids::StringGrid& grid, int lastRow) {
+    Table t;
+    for (int c = 0; c < grid.colCount(); ++c) t.titles << grid.cell(c, 0);
+    for (int r = 1; r <= lastRow; ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.colCount(); ++c) row << grid.cell(c, r);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+// One row of every table an inquiry reads, dated today where the clock
+// matters: the report's clock is the real one.
+void plantOneOfEach(testsupport::FixtureDatabase& db, const QDate& today) {
+    const QString day = dateText(today);
+    const QString yesterday = dateText(today.addDays(-1));
+    auto exec = [&](const char* sql) { db.exec(QString::fromUtf8(sql).replace(QStringLiteral("{today}"), day)
+                                                   .replace(QStringLiteral("{yesterday}"), yesterday)); };
+    exec("INSERT INTO PRODUCT VALUES ('A0001', '紅茶', '4710001', 35, 20, 5, 18)");
+    exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
+    exec("INSERT INTO CUSTOMER VALUES ('C01', '好市')");
+    exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE, ACC_DATE, PROVIDER_ID, PROVIDER_NAME) "
+         "VALUES ('R001', 'Y', '2008-03-10', 'P01', '大華')");
+    exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, STOCK_ID, BILL_DATE, FLAG, KEYINTIME, PROVIDER_ID, PROD_ID, "
+         "PROD_BARCODE, TEMPPRODID, PROD_NAME, V_QTY, QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, NET_COST, STD_COST, "
+         "REMARK) VALUES ('R001', 'S01', '{yesterday}', '進貨', '080310-101500 001', 'P01', 'A0001', '4710001', "
+         "'T0001', '紅茶', 12, 12, 1, 10.5, 9.5, 114, 9.5, 9.75, '急件, 週五')");
+    exec("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE, CUST_ID, CUST_NAME) VALUES ('S001', 'N', 'C01', '好市')");
+    exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, CUST_ID, PROD_ID, PROD_BARCODE, "
+         "TEMPPRODID, PROD_NAME, V_QTY, QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('S001', '{today}', "
+         "'銷貨', '080311-090000 001', 'C01', 'A0001', '4710001', 'T0001', '紅茶', 3, 3, 0.5, 30, 28.25, 84.75, "
+         "'月結')");
+    exec("INSERT INTO POS_SUB VALUES ('{today}', 7, 1, 'W01', 'A0001', '一號店', 2, 35, 70, 'N', '4710001', "
+         "'4710001', 1, 35)");
+    exec("INSERT INTO POS_SUB VALUES ('{today}', 9, 2, 'W02', 'A0001', '二號店', 1, 33.5, 33.5, 'N', '4710001', "
+         "'4710001', 1, 35)");
+    exec("INSERT INTO POS_SUB VALUES ('{yesterday}', 3, 1, 'W01', 'A0001', '一號店', 4, 35, 140, 'N', '4710001', "
+         "'4710001', 1, 35)");
+    exec("INSERT INTO MOVE_MASTER_REDY VALUES ('M001', 'Y', '總倉', '一號店')");
+    exec("INSERT INTO MOVE_SUB_REDY VALUES ('M001', '{today}', '調撥', 'S01', 'W01', 'A0001', '4710001', 'T0001', "
+         "'紅茶', 6, 10, 9.5, 57, 11, 66, '補貨')");
+    exec("INSERT INTO MOVE_MASTER VALUES ('T001', '總倉', '二號店')");
+    exec("INSERT INTO MOVE_SUB VALUES ('T001', '{today}', '調撥', 'S01', 'W02', 'A0001', '4710001', 'T0001', "
+         "'紅茶', 2, 10, 9.5, 19, 11, 22, NULL)");
+    exec("INSERT INTO BUYBILL_MASTER VALUES ('B001', '大華')");
+    exec("INSERT INTO BUYBILL_SUB VALUES ('B001', '080301-080000 001', 'P01', 'A0001', '紅茶', '500ml', 24, '箱', "
+         "9.25, 2)");
+    exec("INSERT INTO ORDER_MASTER VALUES ('O001', 'C01', '好市')");
+    exec("INSERT INTO ORDER_SUB VALUES ('O001', '080302-080000 001', 'A0001', '紅茶', '500ml', 5, '箱', 30, 0)");
+}
+
+// How the window shows one inquiry: the report's arguments after the
+// product, and the window's road to the same tables.
+struct Inquiry {
+    const char* label;
+    QStringList arguments;
+    std::function<std::vector<Table>(ui::FormOrlimar&)> inWindow;
+};
+
+std::vector<Table> onTab(ui::FormOrlimar& w, int tab, grids::DataGrid* grid) {
+    w.PageControl1->setCurrentIndex(tab);
+    w.SpeedButton1Click();
+    return {shown(*grid)};
+}
+
+std::vector<Inquiry> everyInquiry(const QDate& today) {
+    const QString year = QString::number(today.year());
+    const QString month = today.toString(QStringLiteral("yyyy/MM"));
+    auto storeSales = [](ui::FormOrlimar& w, bool oneWarehouse) {
+        if (oneWarehouse) {
+            w.wwDBLookupCombo1->setText(QStringLiteral("W01"));
+            w.SpeedButton6Click();
+        } else {
+            w.PageControl1->setCurrentIndex(2);
+            w.SpeedButton1Click();
+        }
+        Table figures;
+        figures.titles = QStringList{QString(), "數量", "金額", "均單價"};
+        figures.rows = {QStringList{"今日銷售", w.Edit3->text(), w.Edit4->text(), w.Edit5->text()},
+                        QStringList{"本月銷售", w.Edit6->text(), w.Edit7->text(), w.Edit8->text()},
+                        QStringList{"90天銷售", w.Edit9->text(), w.Edit10->text(), w.Edit11->text()}};
+        return std::vector<Table>{figures, shown(*w.zebdbgrid3)};
+    };
+    return {
+        {"name", {"name"},
+         [](ui::FormOrlimar& w) {
+             return std::vector<Table>{Table{QStringList{"商品名稱"}, {QStringList{w.Edit2->text()}}}};
+         }},
+        {"receiving", {"receiving"}, [](ui::FormOrlimar& w) { return onTab(w, 0, w.zebdbgrid1); }},
+        {"sales", {"sales"}, [](ui::FormOrlimar& w) { return onTab(w, 1, w.zebdbgrid2); }},
+        {"store-sales", {"store-sales"}, [=](ui::FormOrlimar& w) { return storeSales(w, false); }},
+        {"store-sales of one warehouse", {"store-sales", "--warehouse", "W01"},
+         [=](ui::FormOrlimar& w) { return storeSales(w, true); }},
+        {"requests", {"requests"}, [](ui::FormOrlimar& w) { return onTab(w, 3, w.zebdbgrid4); }},
+        {"summary", {"summary"},
+         [](ui::FormOrlimar& w) {
+             w.SpeedButton2Click();
+             return std::vector<Table>{shown(*w.StringGrid1, w.StringGrid1->rowCountCells() - 2)};
+         }},
+        {"ledger", {"ledger"},
+         [](ui::FormOrlimar& w) {
+             w.SpeedButton3Click();
+             return std::vector<Table>{shown(*w.DBGrid1)};
+         }},
+        {"purchases", {"purchases"}, [](ui::FormOrlimar& w) { return onTab(w, 6, w.DBGrid2); }},
+        {"transfers", {"transfers"}, [](ui::FormOrlimar& w) { return onTab(w, 7, w.zebdbgrid5); }},
+        {"orders", {"orders"},
+         [](ui::FormOrlimar& w) {
+             w.SpeedButton5Click();
+             return std::vector<Table>{shown(*w.DBGrid3)};
+         }},
+        {"yearly", {"yearly", "--year", year},
+         [=](ui::FormOrlimar& w) {
+             w.Edit_Year->setText(year);
+             w.SpeedButton7Click();
+             return std::vector<Table>{shown(*w.AdvStringGrid1, w.AdvStringGrid1->rowCountCells() - 1)};
+         }},
+        {"yearly by day", {"yearly", "--month", month},
+         [=](ui::FormOrlimar& w) {
+             w.Edit_Year->setText(year);
+             w.SpeedButton7Click();
+             w.AdvStringGrid1ClickCell(today.month(), 0);
+             return std::vector<Table>{shown(*w.AdvStringGrid2, w.AdvStringGrid2->rowCountCells() - 1)};
+         }},
+    };
+}
+
+QStringList reportArguments(const WindowFixture& f, const QString& format, const QStringList& inquiry) {
+    return QStringList{"--settings", f.settings.path(), "--format", format, "A0001"} + inquiry;
+}
+
+class EveryInquiry : public ::testing::TestWithParam<int> {};  // the cost-control flag
+
+TEST_P(EveryInquiry, CsvHoldsWhatTheWindowShowsCellForCell) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    f.today = today;
+    if (GetParam() != 0) f.settings.writeHalvernIni(QStringLiteral("[privite]\nCOST_CTRL=%1\n").arg(GetParam()));
+    plantOneOfEach(f.database, today);
+    const std::vector<Inquiry> inquiries = everyInquiry(today);
+
+    // The report first: the window keeps its connection open while it lives.
+    std::vector<ReportRun> runs;
+    for (const Inquiry& in : inquiries) runs.push_back(runReport(reportArguments(f, "csv", in.arguments)));
+
+    ui::FormOrlimar& w = f.open({"A0001"});
+    for (size_t i = 0; i < inquiries.size(); ++i) {
+        SCOPED_TRACE(inquiries[i].label);
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err.toStdString();
+        const std::vector<Table> window = inquiries[i].inWindow(w);
+        EXPECT_EQ(parseCsv(runs[i].out), window);
+        EXPECT_FALSE(window.back().rows.empty());  // the case has rows to compare
+    }
+    EXPECT_TRUE(f.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CostControl, EveryInquiry, ::testing::Values(0, 1));
+
+TEST(Report, CostControlHidesThePricesOfReceivingAndLedger) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    plantOneOfEach(f.database, today);
+    auto titles = [&](const char* inquiry) {
+        const ReportRun run = runReport(reportArguments(f, "csv", {inquiry}));
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return parseCsv(run.out).front().titles;
+    };
+    EXPECT_TRUE(titles("receiving").contains(QStringLiteral("單價")));
+    EXPECT_TRUE(titles("ledger").contains(QStringLiteral("進/銷價")));
+    f.settings.writeHalvernIni(QStringLiteral("[privite]\nCOST_CTRL=1\n"));
+    const QStringList receiving = titles("receiving");
+    EXPECT_FALSE(receiving.contains(QStringLiteral("折前單價")));
+    EXPECT_FALSE(receiving.contains(QStringLiteral("單價")));
+    EXPECT_TRUE(receiving.contains(QStringLiteral("金額")));
+    EXPECT_FALSE(titles("ledger").contains(QStringLiteral("進/銷價")));
+}
+
+TEST(Report, JsonIsAnArrayOfRowsKeyedByTheTitles) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    f.today = today;
+    plantOneOfEach(f.database, today);
+    const ReportRun run = runReport(reportArguments(f, "json", {"ledger"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_TRUE(json.isArray());
+
+    ui::FormOrlimar& w = f.open({"A0001"});
+    w.SpeedButton3Click();
+    const Table window = shown(*w.DBGrid1);
+    const QJsonArray rows = json.array();
+    ASSERT_EQ(rows.size(), qsizetype(window.rows.size()));
+    ASSERT_GE(rows.size(), 3);
+    QStringList sortedTitles = window.titles;
+    sortedTitles.sort();  // an object's keys come sorted
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QJsonObject row = rows[r].toObject();
+        EXPECT_EQ(row.keys(), sortedTitles);
+        for (int c = 0; c < window.titles.size(); ++c)
+            EXPECT_EQ(row.value(window.titles[c]).toString(), window.rows[size_t(r)][c]) << window.titles[c].toStdString();
+    }
+}
+
+// Columns a character takes on a terminal, for the texts of these tests:
+// ASCII one, the Chinese characters two.
+int terminalColumns(const QString& text) {
+    int n = 0;
+    for (const QChar c : text) n += c.unicode() >= 0x2E80 ? 2 : 1;
+    return n;
+}
+
+TEST(Report, TextAlignsColumnsHoldingChineseAndLatinTexts) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    f.today = today;
+    plantOneOfEach(f.database, today);
+    f.database.exec("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE) VALUES ('S002', 'Y')");
+    f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, CUST_ID, PROD_ID, V_QTY, AMT, REMARK) "
+                    "VALUES ('S002', '2008/01/02', 'SALE', 'C01', 'A0001', 1234, 5, 'abc')");
+    const ReportRun run = runReport(reportArguments(f, "text", {"sales"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    ui::FormOrlimar& w = f.open({"A0001"});
+    const Table window = onTab(w, 1, w.zebdbgrid2).front();
+    std::vector<QStringList> lines = {window.titles};
+    lines.insert(lines.end(), window.rows.begin(), window.rows.end());
+    const QStringList printed = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(printed.size(), qsizetype(lines.size()));
+    // Where each cell starts, in terminal columns: the same on every line.
+    std::vector<int> starts(size_t(window.titles.size()), -1);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        SCOPED_TRACE(printed[qsizetype(l)].toStdString());
+        qsizetype from = 0;
+        for (int c = 0; c < lines[l].size(); ++c) {
+            const QString& cell = lines[l][c];
+            if (cell.isEmpty()) continue;
+            const qsizetype at = printed[qsizetype(l)].indexOf(cell, from);
+            ASSERT_GE(at, 0) << cell.toStdString();
+            const int column = terminalColumns(printed[qsizetype(l)].left(at));
+            if (starts[size_t(c)] < 0) starts[size_t(c)] = column;
+            EXPECT_EQ(column, starts[size_t(c)]) << window.titles[c].toStdString();
+            from = at + cell.size();
+        }
+    }
+}
+
+struct Failure {
+    const char* label;
+    QString database;
+};
+
+TEST(Report, DatabaseFailureExitsWithOneAndTheErrorBoxMessageButNeverThePassword) {
+    const QString password = QStringLiteral("Zq7-never-shown-Kp4");
+    testsupport::TempDir nowhere;
+    const Failure failures[] = {
+        {"missing file", nowhere.file(QStringLiteral("no-such.fdb"))},
+        {"nobody listening", QStringLiteral("127.0.0.1/1:") + nowhere.file(QStringLiteral("no-such.fdb"))},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.label);
+        WindowFixture f;
+        f.settings.writeConnections(failure.database, password);
+        const ReportRun run = runReport(reportArguments(f, "csv", {"ledger"}));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(password));
+        EXPECT_FALSE(run.err.contains(password)) << run.err.toStdString();
+
+        f.open({"A0001"});  // the name look-up at start meets the same failure
+        ASSERT_FALSE(f.errors.empty());
+        EXPECT_TRUE(run.err.endsWith(f.errors.front().message + QLatin1Char('\n')))
+            << run.err.toStdString() << "\nwindow: " << f.errors.front().message.toStdString();
+    }
+}
+
+TEST(Report, WrongCommandLineExitsWithTwoAndTheUsage) {
+    WindowFixture f;
+    const QStringList settings = {"--settings", f.settings.path()};
+    const std::vector<QStringList> wrong = {
+        {"A0001", "no-such-inquiry"},
+        {"ledger"},  // no product
+        {},
+        {"A0001", "ledger", "extra"},
+        {"--format", "xml", "A0001", "ledger"},
+        {"--bogus", "A0001", "ledger"},
+        {"A0001", "ledger", "--year"},  // an option without its value
+    };
+    for (const QStringList& arguments : wrong) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const ReportRun run = runReport(settings + arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("usage: orlimar-report"))) << run.err.toStdString();
+    }
+}
+
+}  // namespace
