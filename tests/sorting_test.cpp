@@ -6,7 +6,6 @@
 #include "window_fixture.h"
 
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
