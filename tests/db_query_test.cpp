@@ -7,8 +7,11 @@
 #include "support/settings_folder.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 #include <gtest/gtest.h>
+
+#include <ios>
 
 namespace {
 
@@ -152,3 +155,29 @@ TEST(Big5Test, RoundTripAndSizes) {
     EXPECT_EQ(db::cutToBig5(text, 3), QString::fromUtf8("進"));  // never half a character
     EXPECT_EQ(db::toBig5(QString::fromUtf8("a😀")), QByteArray("a\xFF"));
 }
+
+// Every two-byte code reads as Qt's own Big5 converter reads that code alone,
+// except where it has no character of its own (unassigned, private use),
+// which reads as U+FFFD; and every character written back reads the same.
+TEST(Big5Test, EveryTwoByteCodeReadsAsTheConverterReadsItAlone) {
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail > 0x7E && trail < 0xA1) continue;
+            const QByteArray pair = QByteArray().append(char(lead)).append(char(trail));
+            QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
+            const QString alone = decoder.decode(pair);
+            const bool own = !decoder.hasError() && alone.size() == 1 && alone.at(0).unicode() >= 0x80 &&
+                             alone.at(0) != QChar::ReplacementCharacter &&
+                             !(alone.at(0).unicode() >= 0xE000 && alone.at(0).unicode() <= 0xF8FF);
+            const QString read = db::fromBig5(pair);
+            ASSERT_EQ(read, own ? alone : QString(QChar::ReplacementCharacter))
+                << std::hex << lead << " " << trail;
+            if (!own) continue;
+            ++characters;
+            ASSERT_EQ(db::fromBig5(db::toBig5(read)), read) << std::hex << lead << " " << trail;
+        }
+    }
+    EXPECT_GT(characters, 13000);  // the 5 401 + 7 652 Chinese characters and the symbols
+}
+

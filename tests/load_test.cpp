@@ -1,6 +1,7 @@
-// Many clients on one server at once: sixteen orlimar-report processes run
-// every inquiry of three products through a private Firebird server, and each
-// gets exactly what one client alone gets.
+// Many clients on one server at once: sixteen orlimar-report processes each
+// run every inquiry of three products twenty times through a private Firebird
+// server, and each gets exactly what one client alone gets.
+#include "report/inquiry_report.h"
 #include "support/fixture_database.h"
 #include "support/private_server.h"
 #include "support/settings_folder.h"
@@ -8,17 +9,13 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,16 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kClients = 16;
-// Every (product, inquiry) this often per client. A run of the program costs
-// some 75 ms of processor time (process start, Big5 table, log-in, query), so
-// the suite's run keeps to one round on a two-core machine;
-// ORLIMAR_LOAD_ROUNDS=20 gives the full run (about 10 000 runs, minutes).
-constexpr int kDefaultRounds = 1;
-// Beyond this the test gives up and kills what still runs.
+// Every inquiry of every product this often per client (ORLIMAR_LOAD_ROUNDS
+// sets another figure).
+constexpr int kDefaultRounds = 20;
+// Beyond this (or 30 s a round) the test gives up and kills what still runs.
 constexpr auto kTimeLimit = 240s;
 const QStringList kProducts = {"L0001", "L0002", "L0003"};
-const QStringList kInquiries = {"name",   "receiving", "sales",     "store-sales", "requests", "summary",
-                                "ledger", "purchases", "transfers", "orders",      "yearly"};
 
 // A handful of rows in every table the inquiries read, for product n; the
 // till, store and yearly figures need rows dated today.
@@ -130,11 +123,6 @@ QString fixtureRows(const QDate& today) {
     return sql;
 }
 
-struct Job {
-    QString product;
-    QString inquiry;
-};
-
 struct Outcome {
     int exitCode = -1;
     bool crashed = false;
@@ -142,95 +130,47 @@ struct Outcome {
     QByteArray err;
 };
 
-class ReportRunner {
+// orlimar-report over every inquiry of every product, `rounds` times over one
+// connection, as CSV.
+class ReportClient {
 public:
-    explicit ReportRunner(QString settingsDir) : settingsDir_(std::move(settingsDir)) {}
-
-    void start(QProcess& process, const Job& job) const {
-        process.setProgram(QStringLiteral(ORLIMAR_REPORT_PATH));
-        process.setArguments({"--settings", settingsDir_, "--format", "csv", job.product, job.inquiry});
-        process.start();
+    ReportClient(const QString& settingsDir, int rounds) {
+        QStringList arguments{"--settings", settingsDir, "--format", "csv", "--repeat", QString::number(rounds)};
+        arguments << kProducts << QStringLiteral("all");
+        process_.setProgram(QStringLiteral(ORLIMAR_REPORT_PATH));
+        process_.setArguments(arguments);
     }
-    static Outcome outcomeOf(QProcess& process) {
-        return {process.exitCode(), process.exitStatus() != QProcess::NormalExit, process.readAllStandardOutput(),
-                process.readAllStandardError()};
-    }
-    Outcome runAlone(const Job& job) const {
-        QProcess process;
-        start(process, job);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
+    QProcess& process() { return process_; }
+    void start() { process_.start(); }
+    // Waits at most until the deadline, then kills.
+    Outcome finish(const QDeadlineTimer& deadline) {
+        if (!process_.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            process_.kill();
+            process_.waitForFinished();
         }
-        return outcomeOf(process);
+        return {process_.exitCode(), process_.exitStatus() != QProcess::NormalExit, process_.readAllStandardOutput(),
+                process_.readAllStandardError()};
     }
 
 private:
-    QString settingsDir_;
+    QProcess process_;
 };
 
-// Clients that each run the whole list of jobs `rounds` times, one run after
-// the other, starting at different places so that different inquiries meet
-// on the server.
-class ConcurrentClients {
-public:
-    using Check = std::function<void(const Job&, const Outcome&)>;
-
-    ConcurrentClients(const ReportRunner& runner, const std::vector<Job>& jobs, int clients, int rounds)
-        : runner_(runner), jobs_(jobs), runsPerClient_(int(jobs.size()) * rounds) {
-        for (int c = 0; c < clients; ++c) clients_.push_back({std::make_unique<QProcess>(), c, 0});
+// The first line where two outputs part, for a readable failure.
+std::string firstDifference(const QByteArray& got, const QByteArray& expected) {
+    const QList<QByteArray> a = got.split('\n'), b = expected.split('\n');
+    QByteArray heading;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QByteArray x = i < a.size() ? a[i] : "<end>", y = i < b.size() ? b[i] : "<end>";
+        if (x.startsWith("== ")) heading = x;
+        if (x != y)
+            return QStringLiteral("line %1 (in %2): got \"%3\", expected \"%4\"")
+                .arg(i + 1)
+                .arg(QString::fromUtf8(heading), QString::fromUtf8(x), QString::fromUtf8(y))
+                .toStdString();
     }
-
-    // Runs everything, calling check for every finished run; false when the time ran out.
-    bool run(const Check& check, std::chrono::seconds limit) {
-        QEventLoop loop;
-        int running = 0;
-        for (Client& client : clients_) {
-            QObject::connect(client.process.get(), &QProcess::finished, &loop, [&, c = &client] {
-                check(jobOf(*c), ReportRunner::outcomeOf(*c->process));
-                ++finished_;
-                if (++c->runs < runsPerClient_) runner_.start(*c->process, jobOf(*c));
-                else if (--running == 0) loop.quit();
-            });
-            QObject::connect(client.process.get(), &QProcess::errorOccurred, &loop,
-                             [&, c = &client](QProcess::ProcessError e) {
-                                 if (e != QProcess::FailedToStart) return;
-                                 ADD_FAILURE() << "orlimar-report did not start: "
-                                               << c->process->errorString().toStdString();
-                                 loop.quit();
-                             });
-        }
-        for (Client& client : clients_) {
-            ++running;
-            runner_.start(*client.process, jobOf(client));
-        }
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-        for (Client& client : clients_) {
-            QObject::disconnect(client.process.get(), nullptr, &loop, nullptr);
-            if (client.process->state() != QProcess::NotRunning) {
-                client.process->kill();
-                client.process->waitForFinished();
-            }
-        }
-        return running == 0;
-    }
-    int finished() const { return finished_; }
-
-private:
-    struct Client {
-        std::unique_ptr<QProcess> process;
-        int offset;  // where in the list of jobs this client starts
-        int runs;    // finished so far
-    };
-    const Job& jobOf(const Client& c) const { return jobs_[size_t((c.offset + c.runs) % int(jobs_.size()))]; }
-
-    const ReportRunner& runner_;
-    const std::vector<Job>& jobs_;
-    int runsPerClient_;
-    std::vector<Client> clients_;
-    int finished_ = 0;
-};
+    return "outputs are equal";
+}
 
 TEST(Load, SixteenReportClientsAtOnceGetWhatOneClientGets) {
     const QDate today = QDate::currentDate();
@@ -240,54 +180,52 @@ TEST(Load, SixteenReportClientsAtOnceGetWhatOneClientGets) {
     testsupport::SettingsFolder settings(server.databaseUrl(database.path()), server.password());
     settings.writeCostTaxDat(QStringLiteral("0"));
     QFile::setPermissions(settings.path() + "/connections.ini", QFile::ReadOwner | QFile::WriteOwner);
-    const ReportRunner runner(settings.path());
+    const int inquiriesPerRound = int(kProducts.size() * report::inquiryNames().size());
 
-    std::vector<Job> jobs;
-    for (const QString& product : kProducts)
-        for (const QString& inquiry : kInquiries) jobs.push_back({product, inquiry});
-
-    // What one client alone gets.
-    std::map<std::pair<QString, QString>, QByteArray> expected;
+    // What one client alone gets in one round.
     QElapsedTimer aloneClock;
     aloneClock.start();
-    for (const Job& job : jobs) {
-        const Outcome alone = runner.runAlone(job);
-        ASSERT_EQ(alone.exitCode, 0) << job.product.toStdString() << " " << job.inquiry.toStdString() << ": "
-                                     << alone.err.toStdString();
-        ASSERT_FALSE(alone.crashed);
-        ASSERT_TRUE(alone.err.isEmpty()) << alone.err.toStdString();
-        // Every inquiry finds the product's rows: a header line and more.
-        ASSERT_GE(alone.out.count('\n'), 2) << job.product.toStdString() << " " << job.inquiry.toStdString() << ":\n"
-                                            << alone.out.toStdString();
-        expected[{job.product, job.inquiry}] = alone.out;
+    ReportClient alone(settings.path(), 1);
+    alone.start();
+    const Outcome one = alone.finish(QDeadlineTimer(kTimeLimit));
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    ASSERT_FALSE(one.crashed);
+    ASSERT_TRUE(one.err.isEmpty()) << one.err.toStdString();
+    // Every inquiry of every product finds rows: its heading, a title line and more.
+    const QList<QByteArray> lines = one.out.split('\n');
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("== "); }),
+              inquiriesPerRound);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith("== ")) continue;
+        ASSERT_TRUE(i + 2 < lines.size() && !lines[i + 2].isEmpty() && !lines[i + 2].startsWith("== "))
+            << lines[i].toStdString() << " found no rows:\n" << one.out.toStdString();
     }
-    std::cout << "load: one client alone, " << jobs.size() << " inquiries in " << double(aloneClock.elapsed()) / 1000.0
-              << " s" << std::endl;
+    std::cout << "load: one client alone, " << inquiriesPerRound << " inquiries in "
+              << double(aloneClock.elapsed()) / 1000.0 << " s" << std::endl;
 
-    // All at once.
-    int failures = 0;
-    const auto check = [&](const Job& job, const Outcome& got) {
-        const bool ok = !got.crashed && got.exitCode == 0 && got.out == expected[{job.product, job.inquiry}];
-        if (ok) return;
-        if (++failures <= 5)
-            ADD_FAILURE() << job.product.toStdString() << " " << job.inquiry.toStdString() << ": exit "
-                          << got.exitCode << (got.crashed ? " (crashed)" : "") << "\nstderr: " << got.err.toStdString()
-                          << "\nstdout:\n" << got.out.toStdString();
-    };
+    // All at once, each client `rounds` times over.
     const int rounds = qEnvironmentVariableIntValue("ORLIMAR_LOAD_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("ORLIMAR_LOAD_ROUNDS")
                            : kDefaultRounds;
-    ConcurrentClients clients(runner, jobs, kClients, rounds);
+    QByteArray expected = one.out;
+    for (int r = 1; r < rounds; ++r) expected += '\n' + one.out;
+    std::vector<std::unique_ptr<ReportClient>> clients;
+    for (int c = 0; c < kClients; ++c) clients.push_back(std::make_unique<ReportClient>(settings.path(), rounds));
     QElapsedTimer clock;
     clock.start();
-    const bool complete = clients.run(check, std::max(kTimeLimit, rounds * 120s));
+    for (auto& client : clients) client->start();
+    const QDeadlineTimer deadline(std::max(kTimeLimit, rounds * 30s));
+    for (int c = 0; c < kClients; ++c) {
+        const Outcome got = clients[size_t(c)]->finish(deadline);
+        EXPECT_FALSE(got.crashed) << "client " << c;
+        EXPECT_EQ(got.exitCode, 0) << "client " << c << ": " << got.err.left(2000).toStdString();
+        EXPECT_TRUE(got.out == expected) << "client " << c << ": " << firstDifference(got.out, expected);
+    }
     const double seconds = double(clock.elapsed()) / 1000.0;
-    std::cout << "load: " << kClients << " clients, " << rounds << " rounds, " << clients.finished() << " inquiries in "
-              << seconds << " s: "
-              << double(clients.finished()) / seconds << " inquiries per second" << std::endl;
-    EXPECT_TRUE(complete) << "only " << clients.finished() << " of " << kClients * int(jobs.size()) * rounds
-                          << " runs finished within the time limit";
-    EXPECT_EQ(failures, 0);
+    const int total = kClients * rounds * inquiriesPerRound;
+    std::cout << "load: " << kClients << " clients x " << rounds << " rounds x " << inquiriesPerRound
+              << " inquiries = " << total << " in " << seconds << " s: " << double(total) / seconds
+              << " inquiries per second" << std::endl;
 }
 
 }  // namespace

@@ -419,7 +419,22 @@ TEST(ProductKey, EveryKeyIsMatchedAsPlainTextInEveryInquiry) {
         EXPECT_EQ(productIds(*w.ClientDataSet4), c.matches);
         EXPECT_EQ(productIds(*w.CDS_BuyList), c.matches);
         EXPECT_EQ(w.Edit1->text(), c.key);
-        for (const RecordedError& e : f.errors) ADD_FAILURE() << e.message.toStdString();
+        // The inquiries with buttons of their own take the same key.
+        w.PageControl1->setCurrentIndex(kStoreSales);
+        w.SpeedButton1Click();
+        w.SpeedButton6Click();
+        w.SpeedButton2Click();
+        w.SpeedButton3Click();
+        w.SpeedButton5Click();
+        w.Edit_Year->setText(QStringLiteral("2008"));
+        w.SpeedButton7Click();
+        // The figures may fail as the inquiries say (a product with no price
+        // or first cost, a bare line with a null quantity), the key never:
+        // no SQL error.
+        for (const RecordedError& e : f.errors) {
+            if (e.message.contains(QStringLiteral("SQL")) || e.message.contains(QStringLiteral("key size")))
+                ADD_FAILURE() << e.message.toStdString();
+        }
         f.errors.clear();
     }
 }

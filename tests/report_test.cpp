@@ -5,9 +5,11 @@
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
+#include "report/inquiry_report.h"
 #include "support/settings_folder.h"
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -373,6 +375,66 @@ TEST(Report, TextAlignsColumnsHoldingChineseAndLatinTexts) {
     }
 }
 
+TEST(Report, SeveralProductsAndEveryInquiryRunOverOneConnectionAndAFailureStopsOnlyItsRun) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    plantOneOfEach(f.database, today);
+    f.database.exec("DROP TABLE ORDER_SUB");  // the orders inquiry fails, the others do not
+    QFile::setPermissions(f.settings.path() + QStringLiteral("/connections.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList settings = {"--settings", f.settings.path(), "--format", "csv"};
+    const QStringList products = {"A0001", "NOSUCH"};
+
+    // Every run as it prints alone, headed and parted by an empty line; the
+    // failures' messages on stderr, in the same order.
+    QString expected;
+    QString expectedErrors;
+    for (const QString& product : products) {
+        for (const QString& inquiry : report::inquiryNames()) {
+            const QString heading = product + QLatin1Char(' ') + inquiry;
+            const ReportRun alone = runReport(settings + QStringList{product, inquiry});
+            if (alone.exitCode != 0) {
+                expectedErrors += heading + QStringLiteral(": ") + alone.err;
+                continue;
+            }
+            expected += (expected.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("== ") + heading +
+                        QLatin1Char('\n') + alone.out;
+        }
+    }
+    const ReportRun all = runReport(settings + products + QStringList{"all"});
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.out, expected);
+    EXPECT_EQ(all.err, expectedErrors);
+    EXPECT_TRUE(expectedErrors.contains(QStringLiteral("A0001 orders: "))) << expectedErrors.toStdString();
+    EXPECT_TRUE(expectedErrors.contains(QStringLiteral("ORDER_SUB"))) << expectedErrors.toStdString();
+    EXPECT_TRUE(expected.contains(QStringLiteral("== A0001 yearly\n")));
+
+    // Repeated: the same again, after an empty line.
+    const ReportRun once = runReport(settings + QStringList{"A0001", "ledger"});
+    const ReportRun twice = runReport(settings + QStringList{"--repeat", "2", "A0001", "ledger"});
+    EXPECT_EQ(twice.exitCode, 0) << twice.err.toStdString();
+    const QString run = QStringLiteral("== A0001 ledger\n") + once.out;
+    EXPECT_EQ(twice.out, run + QLatin1Char('\n') + run);
+
+    // JSON: an array of runs, each with its result or its error.
+    const ReportRun json = runReport(QStringList{"--settings", f.settings.path(), "--format", "json", "A0001", "all"});
+    const QJsonArray runs = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(runs.size(), report::inquiryNames().size());
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const QJsonObject r = runs[i].toObject();
+        const QString inquiry = report::inquiryNames()[i];
+        EXPECT_EQ(r.value("product").toString(), QStringLiteral("A0001"));
+        EXPECT_EQ(r.value("inquiry").toString(), inquiry);
+        const ReportRun alone = runReport(QStringList{"--settings", f.settings.path(), "--format", "json", "A0001", inquiry});
+        if (alone.exitCode == 0) {
+            const QJsonDocument single = QJsonDocument::fromJson(alone.out.toUtf8());
+            EXPECT_EQ(single.isArray() ? QJsonValue(single.array()) : QJsonValue(single.object()), r.value("result"))
+                << inquiry.toStdString();
+        } else {
+            EXPECT_EQ(r.value("error").toString() + QLatin1Char('\n'), alone.err) << inquiry.toStdString();
+        }
+    }
+}
+
 struct Failure {
     const char* label;
     QString database;
@@ -413,6 +475,8 @@ TEST(Report, WrongCommandLineExitsWithTwoAndTheUsage) {
         {"--format", "xml", "A0001", "ledger"},
         {"--bogus", "A0001", "ledger"},
         {"A0001", "ledger", "--year"},  // an option without its value
+        {"--repeat", "0", "A0001", "ledger"},
+        {"--repeat", "many", "A0001", "ledger"},
     };
     for (const QStringList& arguments : wrong) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());

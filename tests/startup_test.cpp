@@ -8,11 +8,17 @@
 #include "support/private_server.h"
 #include "window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +241,31 @@ TEST(ServerMode, NobodyListeningGivesTheNetworkError) {
     f.open({"A0001"});
     ASSERT_EQ(f.errors.size(), 1u);
     EXPECT_TRUE(f.errors[0].message.contains("127.0.0.1")) << f.errors[0].message.toStdString();
+}
+
+// A peer that takes the connection and never answers: the log-in gives up
+// after the connect time-out instead of hanging the window.
+TEST(ServerMode, PeerThatNeverAnswersFailsWithinTheConnectTimeout) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);  // the kernel completes the handshake; nobody reads
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    WindowFixture f;
+    f.settings.writeConnections(QStringLiteral("127.0.0.1/%1:").arg(ntohs(address.sin_port)) + f.database.path(), "pw");
+    QElapsedTimer clock;
+    clock.start();
+    f.open({"A0001"});
+    const qint64 waited = clock.elapsed();
+    ::close(listener);
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_FALSE(f.errors[0].message.isEmpty());
+    EXPECT_LT(waited, 20000) << "the log-in waited " << waited << " ms: " << f.errors[0].message.toStdString();
 }
 
 }  // namespace

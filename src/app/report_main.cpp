@@ -7,15 +7,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
 namespace {
 
 const char* kUsage =
-    "usage: orlimar-report [--settings DIR] [--format text|csv|json] PRODUCT INQUIRY\n"
+    "usage: orlimar-report [--settings DIR] [--format text|csv|json] [--repeat N] PRODUCT... INQUIRY\n"
     "                      [--warehouse ID] [--all] [--year YYYY] [--month YYYY/MM]\n"
-    "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly\n";
+    "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly,\n"
+    "         or all of them in that order\n"
+    "--repeat N runs everything N times over one connection (for measuring).\n"
+    "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -25,6 +31,17 @@ int usage() {
 void print(FILE* to, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+QString formatted(const QString& format, const std::vector<report::TextTable>& tables) {
+    if (format == QLatin1String("csv")) return report::toCsv(tables);
+    if (format == QLatin1String("json")) return report::toJson(tables);
+    return report::toText(tables);
+}
+
+QString errorText(const std::exception& e) {
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return app::errorBoxText(dbError->message());
+    return app::errorBoxText(QString::fromLocal8Bit(e.what()));
 }
 
 }  // namespace
@@ -39,6 +56,7 @@ int main(int argc, char** argv) {
     report::Request request;
     request.year = QString::number(QDate::currentDate().year());
     QStringList positional;
+    int repeat = 1;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&](QString& into) {
@@ -52,32 +70,64 @@ int main(int argc, char** argv) {
         else if (a == "--warehouse") { if (!next(v)) return usage(); request.warehouse = v; }
         else if (a == "--year") { if (!next(request.year)) return usage(); }
         else if (a == "--month") { if (!next(v)) return usage(); request.month = v; }
+        else if (a == "--repeat") {
+            bool ok = false;
+            if (!next(v) || (repeat = v.toInt(&ok), !ok)) return usage();
+        }
         else if (a == "--all") request.all = true;
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
         else if (a.startsWith("--")) return usage();
         else positional << a;
     }
-    if (positional.size() != 2 || !report::inquiryNames().contains(positional[1]) ||
-        !QStringList{"text", "csv", "json"}.contains(format))
-        return usage();
-    request.product = positional[0];
-    request.inquiry = positional[1];
+    const QStringList& names = report::inquiryNames();
+    if (positional.size() < 2 || repeat < 1 || !QStringList{"text", "csv", "json"}.contains(format)) return usage();
+    const QString inquiry = positional.takeLast();
+    if (inquiry != QLatin1String("all") && !names.contains(inquiry)) return usage();
+    const QStringList inquiries = inquiry == QLatin1String("all") ? names : QStringList{inquiry};
+    const QStringList& products = positional;
+    const bool severalRuns = qint64(repeat) * products.size() * inquiries.size() > 1;
 
     const QString connections = QDir(settingsDir).filePath(app::kConnectionsFile);
     const QString warning = db::looseConnectionsFileWarning(connections);
     if (!warning.isEmpty()) print(stderr, warning + QLatin1Char('\n'));
+    app::Flags flags;
     try {
-        app::Flags flags;
         flags.costControl = app::readCostControl(settingsDir);
         flags.taxCost = app::readTaxCost(settingsDir);
-        db::Session session(connections);
-        const auto tables = report::runInquiry(session, flags, request, QDate::currentDate());
-        print(stdout, format == "csv" ? report::toCsv(tables) : format == "json" ? report::toJson(tables) : report::toText(tables));
-        return 0;
-    } catch (const db::Error& e) {
-        print(stderr, app::errorBoxText(e.message()) + QLatin1Char('\n'));
     } catch (const std::exception& e) {
-        print(stderr, app::errorBoxText(QString::fromLocal8Bit(e.what())) + QLatin1Char('\n'));
+        print(stderr, errorText(e) + QLatin1Char('\n'));
+        return 1;
     }
-    return 1;
+    // One connection for every run; a run that fails does not stop the
+    // others (a lost connection is opened again by the next run).
+    db::Session session(connections);
+    bool failed = false;
+    bool firstRun = true;
+    QJsonArray jsonRuns;
+    for (int round = 0; round < repeat; ++round) {
+        for (const QString& product : products) {
+            for (const QString& name : inquiries) {
+                request.product = product;
+                request.inquiry = name;
+                const QString heading = product + QLatin1Char(' ') + name;
+                QJsonObject jsonRun{{"product", product}, {"inquiry", name}};
+                try {
+                    const auto tables = report::runInquiry(session, flags, request, QDate::currentDate());
+                    if (!severalRuns) print(stdout, formatted(format, tables));
+                    else if (format == QLatin1String("json")) jsonRun.insert("result", report::toJsonValue(tables));
+                    else print(stdout, (firstRun ? QString() : QStringLiteral("\n")) + QStringLiteral("== ") + heading +
+                                           QLatin1Char('\n') + formatted(format, tables));
+                } catch (const std::exception& e) {
+                    failed = true;
+                    const QString message = errorText(e);
+                    print(stderr, (severalRuns ? heading + QStringLiteral(": ") : QString()) + message + QLatin1Char('\n'));
+                    jsonRun.insert("error", message);
+                }
+                if (severalRuns && format == QLatin1String("json")) jsonRuns.append(jsonRun);
+                firstRun = false;
+            }
+        }
+    }
+    if (severalRuns && format == QLatin1String("json")) print(stdout, QString::fromUtf8(QJsonDocument(jsonRuns).toJson()));
+    return failed ? 1 : 0;
 }

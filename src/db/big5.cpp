@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace db {
 namespace {
@@ -22,19 +23,7 @@ class Big5Table {
 public:
     Big5Table() {
         decode_.fill(kReplacement);
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (!isTrail(static_cast<unsigned char>(trail))) continue;
-                const char pair[2] = {char(lead), char(trail)};
-                QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
-                const QString s = decoder.decode(QByteArrayView(pair, 2));
-                if (decoder.hasError() || s.size() != 1) continue;
-                const char16_t c = s.at(0).unicode();
-                if (c == kReplacement || c < 0x80 || (c >= 0xE000 && c <= 0xF8FF)) continue;
-                decode_[index(lead, trail)] = c;
-                encode_.emplace(c, char16_t((lead << 8) | trail));  // first code wins
-            }
-        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) readLead(lead);
     }
     char16_t decode(unsigned char lead, unsigned char trail) const { return decode_[index(lead, trail)]; }
     // 0 when the character has no Big5 code.
@@ -45,6 +34,40 @@ public:
 
 private:
     static size_t index(int lead, int trail) { return size_t(lead - 0x80) * 256 + size_t(trail); }
+
+    // Every pair of one lead byte in one call, each pair followed by a line
+    // feed: a converter per pair made every program start some 20 ms slower.
+    // Should the converter not answer one character per pair, the pairs of
+    // that lead byte are read one by one.
+    void readLead(int lead) {
+        QByteArray pairs;
+        std::vector<int> trails;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (!isTrail(static_cast<unsigned char>(trail))) continue;
+            pairs.append(char(lead)).append(char(trail)).append('\n');
+            trails.push_back(trail);
+        }
+        QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(pairs);
+        bool onePerPair = text.size() == qsizetype(trails.size()) * 2;
+        for (qsizetype at = 1; onePerPair && at < text.size(); at += 2) onePerPair = text.at(at) == QChar(u'\n');
+        for (size_t i = 0; i < trails.size(); ++i)
+            add(lead, trails[i], onePerPair ? text.mid(qsizetype(i) * 2, 1) : decodePair(lead, trails[i]));
+    }
+    static QString decodePair(int lead, int trail) {
+        const char pair[2] = {char(lead), char(trail)};
+        QStringDecoder decoder("Big5", QStringConverter::Flag::Stateless);
+        const QString s = decoder.decode(QByteArrayView(pair, 2));
+        return decoder.hasError() ? QString() : s;
+    }
+    void add(int lead, int trail, const QString& s) {
+        if (s.size() != 1) return;
+        const char16_t c = s.at(0).unicode();
+        if (c == kReplacement || c < 0x80 || (c >= 0xE000 && c <= 0xF8FF)) return;
+        decode_[index(lead, trail)] = c;
+        encode_.emplace(c, char16_t((lead << 8) | trail));  // first code wins
+    }
+
     std::array<char16_t, 128 * 256> decode_{};
     std::unordered_map<char16_t, char16_t> encode_;
 };

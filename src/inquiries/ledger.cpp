@@ -1,6 +1,7 @@
 #include "inquiries/ledger.h"
 
 #include "db/error.h"
+#include "inquiries/product.h"
 
 #include <QHash>
 
@@ -192,13 +193,13 @@ void runStockLedger(db::Query& ledgerQuery, db::Query& priceQuery, db::Query& re
     ledgerQuery.close();
     ledgerQuery.setSql(kLedger);
     ledgerQuery.clearBindings();
-    ledgerQuery.bind(QStringLiteral("key"), key);
+    ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
     ledgerQuery.open();
 
     priceQuery.close();
     priceQuery.setSql(kPrices);
     priceQuery.clearBindings();
-    priceQuery.bind(QStringLiteral("key"), key);
+    priceQuery.bind(QStringLiteral("key"), searchKey(key));
     priceQuery.open();
     const db::Value salePrice(priceQuery.value(0).toDouble());
     const db::Value standardCost(priceQuery.value(1).toDouble());

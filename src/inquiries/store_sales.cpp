@@ -3,6 +3,7 @@
 #include "db/format.h"
 #include "inquiries/dates.h"
 #include "inquiries/open_table.h"
+#include "inquiries/product.h"
 
 namespace inquiries {
 
@@ -31,11 +32,11 @@ PeriodFigures periodFigures(db::Query& query, const QString& key, Period period,
     query.close();
     query.setSql(kSumsSelect + filter + (warehouse ? kWarehouseFilter : QString()));
     query.clearBindings();
-    query.bind(QStringLiteral("key"), key);
+    query.bind(QStringLiteral("key"), searchKey(key));
     query.bind(QStringLiteral("today"), dateString(today));
     query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
     query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
-    if (warehouse) query.bind(QStringLiteral("warehouse"), *warehouse);
+    if (warehouse) query.bind(QStringLiteral("warehouse"), searchKey(*warehouse));
     query.open();
     const db::Value& qty = query.value(0);
     const db::Value& amt = query.value(1);
@@ -51,8 +52,8 @@ QString averageUnitPrice(const db::Value& quantity, const db::Value& amount) {
 
 void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
                    const Warehouse& warehouse) {
-    Params params = {{QStringLiteral("today"), dateString(today)}, {QStringLiteral("key"), key}};
-    if (warehouse) params.emplace_back(QStringLiteral("warehouse"), *warehouse);
+    Params params = {{QStringLiteral("today"), dateString(today)}, {QStringLiteral("key"), searchKey(key)}};
+    if (warehouse) params.emplace_back(QStringLiteral("warehouse"), searchKey(*warehouse));
     openTable(table, session, kTillLines.arg(warehouse ? kWarehouseFilter : QString()), params);
 }
 

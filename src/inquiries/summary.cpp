@@ -1,6 +1,7 @@
 #include "inquiries/summary.h"
 
 #include "db/format.h"
+#include "inquiries/product.h"
 
 namespace inquiries {
 
@@ -100,13 +101,13 @@ void runStockSummary(db::Query& summaryQuery, db::Query& openingQuery, const QSt
     summaryQuery.close();
     summaryQuery.setSql(summaryQueryText(taxCost));
     summaryQuery.clearBindings();
-    summaryQuery.bind(QStringLiteral("key"), key);
+    summaryQuery.bind(QStringLiteral("key"), searchKey(key));
     summaryQuery.open();
 
     openingQuery.close();
     openingQuery.setSql(kOpening);
     openingQuery.clearBindings();
-    openingQuery.bind(QStringLiteral("key"), key);
+    openingQuery.bind(QStringLiteral("key"), searchKey(key));
     openingQuery.open();
     double averageCost = openingQuery.value(1).toDouble();
     double stock = 0;

@@ -4,6 +4,7 @@
 #include "db/error.h"
 #include "db/format.h"
 #include "inquiries/dates.h"
+#include "inquiries/product.h"
 
 #include <QHash>
 
@@ -52,7 +53,7 @@ void open(db::Query& q, const QString& sql, const QString& date, const QString& 
     q.setSql(sql);
     q.clearBindings();
     q.bind(QStringLiteral("date"), date);
-    q.bind(QStringLiteral("key"), key);
+    q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
 }
 

@@ -79,11 +79,17 @@ QString toCsv(const std::vector<TextTable>& tables) {
     return out;
 }
 
-QString toJson(const std::vector<TextTable>& tables) {
-    if (tables.size() == 1) return QString::fromUtf8(QJsonDocument(jsonRows(tables[0])).toJson());
+QJsonValue toJsonValue(const std::vector<TextTable>& tables) {
+    if (tables.size() == 1) return jsonRows(tables[0]);
     QJsonObject o;
     for (const TextTable& t : tables) o.insert(t.name, jsonRows(t));
-    return QString::fromUtf8(QJsonDocument(o).toJson());
+    return o;
+}
+
+QString toJson(const std::vector<TextTable>& tables) {
+    const QJsonValue value = toJsonValue(tables);
+    return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson()
+                                             : QJsonDocument(value.toObject()).toJson());
 }
 
 }  // namespace report

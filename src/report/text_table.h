@@ -1,5 +1,6 @@
 #pragma once
 // A table of texts with a title row, and its three printed forms.
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,8 @@ QString toText(const std::vector<TextTable>& tables);
 QString toCsv(const std::vector<TextTable>& tables);
 // An array of objects keyed by the titles; several tables: an object of such arrays by name.
 QString toJson(const std::vector<TextTable>& tables);
+// The same as a JSON value, to go into a larger document.
+QJsonValue toJsonValue(const std::vector<TextTable>& tables);
 
 // Columns a character takes on a terminal.
 int displayWidth(const QString& text);

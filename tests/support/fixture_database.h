@@ -31,12 +31,19 @@ public:
     // A statement sent exactly as given, e.g. to plant bytes that are not Big5.
     void execBytes(const QByteArray& sql);
 
+    // From now on the fixture's own statements go to the file through a
+    // server (url as the program would name it, SYSDBA with this password):
+    // while the server holds the file an embedded attach is refused.
+    void connectThrough(const QString& url, const QString& password);
+
     // demo/schema.sql of the source tree.
     static QString erpSchemaPath();
 
 private:
     TempDir dir_;
     QString path_;
+    QString url_;  // empty: the embedded engine opens path_
+    QString password_;
 };
 
 }  // namespace testsupport
