@@ -457,6 +457,14 @@ TEST(Report, DatabaseFailureExitsWithOneAndTheErrorBoxMessageButNeverThePassword
         EXPECT_FALSE(run.out.contains(password));
         EXPECT_FALSE(run.err.contains(password)) << run.err.toStdString();
 
+        // Every inquiry asked for: the first meets the failure, and the
+        // others are not tried against the same server again.
+        const ReportRun all = runReport(reportArguments(f, "csv", {"all"}));
+        EXPECT_EQ(all.exitCode, 1);
+        EXPECT_TRUE(all.out.isEmpty()) << all.out.toStdString();
+        EXPECT_TRUE(all.err.contains(QStringLiteral("A0001 name: "))) << all.err.toStdString();
+        EXPECT_FALSE(all.err.contains(QStringLiteral("A0001 receiving"))) << all.err.toStdString();
+
         f.open({"A0001"});  // the name look-up at start meets the same failure
         ASSERT_FALSE(f.errors.empty());
         EXPECT_TRUE(run.err.endsWith(f.errors.front().message + QLatin1Char('\n')))

@@ -98,15 +98,18 @@ int main(int argc, char** argv) {
         print(stderr, errorText(e) + QLatin1Char('\n'));
         return 1;
     }
-    // One connection for every run; a run that fails does not stop the
-    // others (a lost connection is opened again by the next run).
+    // One connection for every run. A run that fails does not stop the
+    // others, unless it left no connection: the next would only wait for the
+    // same server again.
     db::Session session(connections);
     bool failed = false;
+    bool connected = true;
     bool firstRun = true;
     QJsonArray jsonRuns;
-    for (int round = 0; round < repeat; ++round) {
+    for (int round = 0; round < repeat && connected; ++round) {
         for (const QString& product : products) {
             for (const QString& name : inquiries) {
+                if (!connected) break;
                 request.product = product;
                 request.inquiry = name;
                 const QString heading = product + QLatin1Char(' ') + name;
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
                                            QLatin1Char('\n') + formatted(format, tables));
                 } catch (const std::exception& e) {
                     failed = true;
+                    connected = session.isConnected();
                     const QString message = errorText(e);
                     print(stderr, (severalRuns ? heading + QStringLiteral(": ") : QString()) + message + QLatin1Char('\n'));
                     jsonRun.insert("error", message);
