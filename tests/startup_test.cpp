@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -222,15 +224,21 @@ TEST(ServerMode, ReconnectsAfterTheServerCameBack) {
     auto& w = f.open({"A0001"});
     ASSERT_TRUE(f.errors.empty());
 
+    // The sequence is printed as it runs, for the record.
+    std::cout << "reconnect: connected, name " << w.Edit2->text().toStdString() << std::endl;
     server.stop();
     w.Edit2->setText("");
     w.Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
     ASSERT_EQ(f.errors.size(), 1u);
+    std::cout << "reconnect: server stopped, Enter -> error box \"" << f.errors[0].message.toStdString() << "\""
+              << std::endl;
     EXPECT_FALSE(f.errors[0].message.isEmpty());
     EXPECT_EQ(w.Edit2->text(), "");
 
     server.start();
     w.Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
+    std::cout << "reconnect: server started, Enter -> name " << w.Edit2->text().toStdString() << ", "
+              << f.errors.size() - 1 << " new errors" << std::endl;
     EXPECT_EQ(f.errors.size(), 1u) << f.errors.back().message.toStdString();
     EXPECT_EQ(w.Edit2->text(), QString("高山烏龍茶"));
 }
@@ -264,6 +272,8 @@ TEST(ServerMode, PeerThatNeverAnswersFailsWithinTheConnectTimeout) {
     const qint64 waited = clock.elapsed();
     ::close(listener);
     ASSERT_EQ(f.errors.size(), 1u);
+    std::cout << "silent peer: error box after " << waited << " ms: \"" << f.errors[0].message.toStdString() << "\""
+              << std::endl;
     EXPECT_FALSE(f.errors[0].message.isEmpty());
     EXPECT_LT(waited, 20000) << "the log-in waited " << waited << " ms: " << f.errors[0].message.toStdString();
 }
