@@ -4,12 +4,10 @@
 #include "db/connection_settings.h"
 #include "db/error.h"
 #include "report/inquiry_report.h"
+#include "report/run_printer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cstdio>
 
@@ -26,17 +24,6 @@ const char* kUsage =
 int usage() {
     std::fputs(kUsage, stderr);
     return 2;
-}
-
-void print(FILE* to, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-}
-
-QString formatted(const QString& format, const std::vector<report::TextTable>& tables) {
-    if (format == QLatin1String("csv")) return report::toCsv(tables);
-    if (format == QLatin1String("json")) return report::toJson(tables);
-    return report::toText(tables);
 }
 
 QString errorText(const std::exception& e) {
@@ -89,49 +76,33 @@ int main(int argc, char** argv) {
 
     const QString connections = QDir(settingsDir).filePath(app::kConnectionsFile);
     const QString warning = db::looseConnectionsFileWarning(connections);
-    if (!warning.isEmpty()) print(stderr, warning + QLatin1Char('\n'));
+    if (!warning.isEmpty()) report::printUtf8(stderr, warning + QLatin1Char('\n'));
     app::Flags flags;
     try {
         flags.costControl = app::readCostControl(settingsDir);
         flags.taxCost = app::readTaxCost(settingsDir);
     } catch (const std::exception& e) {
-        print(stderr, errorText(e) + QLatin1Char('\n'));
+        report::printUtf8(stderr, errorText(e) + QLatin1Char('\n'));
         return 1;
     }
     // One connection for every run. A run that fails does not stop the
     // others, unless it left no connection: the next would only wait for the
     // same server again.
     db::Session session(connections);
+    report::RunPrinter printer(format, severalRuns);
     bool failed = false;
-    bool connected = true;
-    bool firstRun = true;
-    QJsonArray jsonRuns;
-    for (int round = 0; round < repeat && connected; ++round) {
-        for (const QString& product : products) {
-            for (const QString& name : inquiries) {
-                if (!connected) break;
-                request.product = product;
-                request.inquiry = name;
-                const QString heading = product + QLatin1Char(' ') + name;
-                QJsonObject jsonRun{{"product", product}, {"inquiry", name}};
-                try {
-                    const auto tables = report::runInquiry(session, flags, request, QDate::currentDate());
-                    if (!severalRuns) print(stdout, formatted(format, tables));
-                    else if (format == QLatin1String("json")) jsonRun.insert("result", report::toJsonValue(tables));
-                    else print(stdout, (firstRun ? QString() : QStringLiteral("\n")) + QStringLiteral("== ") + heading +
-                                           QLatin1Char('\n') + formatted(format, tables));
-                } catch (const std::exception& e) {
-                    failed = true;
-                    connected = session.isConnected();
-                    const QString message = errorText(e);
-                    print(stderr, (severalRuns ? heading + QStringLiteral(": ") : QString()) + message + QLatin1Char('\n'));
-                    jsonRun.insert("error", message);
-                }
-                if (severalRuns && format == QLatin1String("json")) jsonRuns.append(jsonRun);
-                firstRun = false;
-            }
+    const qint64 runs = qint64(repeat) * products.size() * inquiries.size();
+    for (qint64 i = 0; i < runs; ++i) {
+        request.product = products[(i / inquiries.size()) % products.size()];
+        request.inquiry = inquiries[i % inquiries.size()];
+        try {
+            printer.result(request, report::runInquiry(session, flags, request, QDate::currentDate()));
+        } catch (const std::exception& e) {
+            failed = true;
+            printer.error(request, errorText(e));
+            if (!session.isConnected()) break;
         }
     }
-    if (severalRuns && format == QLatin1String("json")) print(stdout, QString::fromUtf8(QJsonDocument(jsonRuns).toJson()));
+    printer.finish();
     return failed ? 1 : 0;
 }
