@@ -28,11 +28,13 @@ IniFile IniFile::parse(const QByteArray& bytes) {
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
-            current = const_cast<Section*>(ini.find(name));
-            if (!current) {
+            const QString folded = name.toCaseFolded();
+            auto at = ini.byName_.constFind(folded);
+            if (at == ini.byName_.constEnd()) {
+                at = ini.byName_.insert(folded, ini.sections_.size());
                 ini.sections_.push_back({name, {}});
-                current = &ini.sections_.back();
             }
+            current = &ini.sections_[at.value()];
             continue;
         }
         const qsizetype eq = line.indexOf('=');
@@ -49,9 +51,8 @@ IniFile IniFile::load(const QString& path) {
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
-    for (const Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
-    return nullptr;
+    const auto at = byName_.constFind(section.toCaseFolded());
+    return at == byName_.constEnd() ? nullptr : &sections_[at.value()];
 }
 
 bool IniFile::hasSection(const QString& section) const { return find(section) != nullptr; }

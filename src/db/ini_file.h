@@ -5,6 +5,7 @@
 // the first of repeated sections or keys wins. Texts are Big5 unless the file
 // starts with a UTF-8 byte-order mark.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,9 @@ private:
     };
     const Section* find(const QString& section) const;
     std::vector<Section> sections_;
+    // Case-folded name -> place in sections_: a file of many sections must
+    // not cost a comparison with every earlier one per section.
+    QHash<QString, size_t> byName_;
 };
 
 }  // namespace db

@@ -13,6 +13,12 @@ mkdir -p "$work/corpus" "$work/artifacts"
 cp -R "$seeds/." "$work/corpus/"
 log="$work/fuzz.log"
 status=0
+# Two frames of each allocation's stack: ASan's fast unwinder walks on into
+# Qt's frames, which keep no frame pointers, and records a different garbage
+# stack at nearly every allocation; its stack store then grows by some 18 KB
+# an execution (2 GB in ten minutes of the INI harness) and the run dies of
+# its own memory. An error's own stack is still unwound in full.
+export ASAN_OPTIONS="malloc_context_size=2${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus" >"$log" 2>&1 || status=$?
 
