@@ -27,7 +27,8 @@ constexpr int kClients = 16;
 // Every inquiry of every product this often per client (ORLIMAR_LOAD_ROUNDS
 // sets another figure).
 constexpr int kDefaultRounds = 20;
-// Beyond this (or 30 s a round) the test gives up and kills what still runs.
+// Beyond this the test gives up and kills what still runs (a few seconds
+// suffice; under the sanitizers some thirty).
 constexpr auto kTimeLimit = 240s;
 const QStringList kProducts = {"L0001", "L0002", "L0003"};
 
@@ -140,7 +141,6 @@ public:
         process_.setProgram(QStringLiteral(ORLIMAR_REPORT_PATH));
         process_.setArguments(arguments);
     }
-    QProcess& process() { return process_; }
     void start() { process_.start(); }
     // Waits at most until the deadline, then kills.
     Outcome finish(const QDeadlineTimer& deadline) {
@@ -214,7 +214,7 @@ TEST(Load, SixteenReportClientsAtOnceGetWhatOneClientGets) {
     QElapsedTimer clock;
     clock.start();
     for (auto& client : clients) client->start();
-    const QDeadlineTimer deadline(std::max(kTimeLimit, rounds * 30s));
+    const QDeadlineTimer deadline(kTimeLimit);
     for (int c = 0; c < kClients; ++c) {
         const Outcome got = clients[size_t(c)]->finish(deadline);
         EXPECT_FALSE(got.crashed) << "client " << c;
