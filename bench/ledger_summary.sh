@@ -15,20 +15,7 @@ lines=${1:-20000}
 rounds=${2:-7}
 build=${BUILD_DIR:-/tmp/build-bench-ledger}
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target orlimar_demo_gen ledger_summary_bench >/dev/null
-
-if [ -n "${KEEP_DB:-}" ]; then
-    db=$KEEP_DB
-    case $db in /*) ;; *) db=$(pwd)/$db ;; esac
-else
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    db=$work/bench.fdb
-fi
-if [ ! -e "$db" ]; then
-    echo "creating $db with $lines movements of B0001 ..." >&2
-    demo/make_demo_db.sh "$db" "$build/demo/orlimar_demo_gen" --bench "$lines" >/dev/null
-fi
+. bench/bench_database.sh
+build_and_make_database ledger_summary_bench
 
 "$build/bench/ledger_summary_bench" "$db" --product B0001 --rounds "$rounds"

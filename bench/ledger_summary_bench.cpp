@@ -10,6 +10,8 @@
 // button does) and detaches before isql-fb runs. isql-fb is timed from start
 // to exit with its output sent to /dev/null; a trivial query timed the same
 // way gives its start-up and attach, which the "net" figures leave out.
+#include "isql_timing.h"
+
 #include "db/big5.h"
 #include "db/client_table.h"
 #include "db/error.h"
@@ -32,6 +34,10 @@
 #include <vector>
 
 namespace {
+
+using bench::Isql;
+using bench::median;
+using bench::millisecondsOf;
 
 struct Options {
     QString database;
@@ -66,19 +72,6 @@ Options parseOptions(const QStringList& args) {
     return o;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double millisecondsOf(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // The query with the key as a literal, as isql-fb is given it.
 QByteArray isqlScript(const QString& sql, const QString& key) {
     QString literal = key;
@@ -87,44 +80,6 @@ QByteArray isqlScript(const QString& sql, const QString& key) {
     text.replace(QStringLiteral(":key"), QLatin1Char('\'') + literal + QLatin1Char('\''));
     return db::toBig5(text.trimmed() + QStringLiteral(";\n"));
 }
-
-class Isql {
-public:
-    Isql(QString program, QString database, const QString& folder)
-        : program_(std::move(program)), database_(std::move(database)), folder_(folder) {}
-
-    // Writes the script once; returns its path.
-    QString script(const QString& name, const QByteArray& text) {
-        const QString path = folder_ + QLatin1Char('/') + name;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            throw std::runtime_error("cannot write " + path.toStdString());
-        return path;
-    }
-
-    // Runs the script to its end with the output thrown away.
-    double run(const QString& scriptPath) {
-        QProcess p;
-        p.setProgram(program_);
-        p.setArguments({QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
-                        database_, QStringLiteral("-i"), scriptPath});
-        p.setStandardOutputFile(QProcess::nullDevice());
-        const double ms = millisecondsOf([&] {
-            p.start();
-            p.waitForFinished(-1);
-        });
-        const QByteArray errors = p.readAllStandardError();
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !errors.isEmpty())
-            throw std::runtime_error(program_.toStdString() + " failed on " + scriptPath.toStdString() + ": " +
-                                     errors.toStdString());
-        return ms;
-    }
-
-private:
-    QString program_;
-    QString database_;
-    QString folder_;
-};
 
 struct Figures {
     std::vector<double> cold, warm, isql;

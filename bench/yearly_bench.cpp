@@ -16,6 +16,8 @@
 // times; the difference of the two gives isql-fb's time for a repetition,
 // free of its start-up, and a trivial query timed the same way gives the
 // start-up alone.
+#include "isql_timing.h"
+
 #include "db/big5.h"
 #include "db/error.h"
 #include "db/format.h"
@@ -37,6 +39,10 @@
 #include <vector>
 
 namespace {
+
+using bench::Isql;
+using bench::median;
+using bench::millisecondsOf;
 
 struct Options {
     QString database;
@@ -80,19 +86,6 @@ Options parseOptions(const QStringList& args) {
     return o;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double millisecondsOf(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 QString literal(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 // The queries with their parameters as literals, as isql-fb is given them.
@@ -104,43 +97,6 @@ QByteArray isqlScript(const QStringList& queries, const QString& datePrefix, con
                     QStringLiteral(";\n");
     return db::toBig5(text);
 }
-
-class Isql {
-public:
-    Isql(QString program, QString database, QString folder)
-        : program_(std::move(program)), database_(std::move(database)), folder_(std::move(folder)) {}
-
-    QString script(const QString& name, const QByteArray& text) {
-        const QString path = folder_ + QLatin1Char('/') + name;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            throw std::runtime_error("cannot write " + path.toStdString());
-        return path;
-    }
-
-    // Runs the script to its end with the output thrown away.
-    double run(const QString& scriptPath) {
-        QProcess p;
-        p.setProgram(program_);
-        p.setArguments({QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
-                        database_, QStringLiteral("-i"), scriptPath});
-        p.setStandardOutputFile(QProcess::nullDevice());
-        const double ms = millisecondsOf([&] {
-            p.start();
-            p.waitForFinished(-1);
-        });
-        const QByteArray errors = p.readAllStandardError();
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !errors.isEmpty())
-            throw std::runtime_error(program_.toStdString() + " failed on " + scriptPath.toStdString() + ": " +
-                                     errors.toStdString());
-        return ms;
-    }
-
-private:
-    QString program_;
-    QString database_;
-    QString folder_;
-};
 
 // --- one query per value cell, for comparison ----------------------------------
 
