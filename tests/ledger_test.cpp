@@ -65,12 +65,6 @@ void tillDetail(testsupport::FixtureDatabase& db, const char* date, int saleNo, 
                 .arg(date, QString::number(saleNo), qty));
 }
 
-ui::FormOrlimar& openOn(WindowFixture& f, const QString& key = QStringLiteral("A0001")) {
-    ui::FormOrlimar& w = f.open();
-    w.Edit1->setText(key);
-    return w;
-}
-
 TEST(StockLedger, EveryMovementClassWithItsSignFlagPricesAndRemark) {
     WindowFixture f;
     auto& db = f.database;
@@ -158,7 +152,7 @@ TEST(StockLedger, OrderedByDateThenDocumentNumberAsText) {
     till(f.database, "2008/02/01", 10, "1");
     receipt(f.database, "Z1", "2008/01/31", "1");
     sale(f.database, "A1", "2008/02/02", "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 5u);
@@ -179,7 +173,7 @@ TEST(StockLedger, TillSalesOfADayMergeIntoOneLine) {
     till(f.database, "2008/03/01", 9, "2", "40");
     till(f.database, "2008/03/01", 10, "3", "45");
     till(f.database, "2008/03/02", 11, "1", "48");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> expected = {
         {"1", "銷門市", "2008/03/01", "9", "-5", "40", "40", "門市"},
@@ -200,7 +194,7 @@ TEST(StockLedger, TillSaleMergesIntoALineOfTheSameFlagAndDay) {
     // A sales document flagged like the tills takes the till rows of its day.
     sale(f.database, "0001", "2008/03/03", "5", "銷門市");
     till(f.database, "2008/03/03", 70, "2", "47");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> expected = {
         {"1", "銷門市", "2008/03/01", "60", "-5", "48", "48", "門市"},
@@ -217,7 +211,7 @@ TEST(StockLedger, MergedLineTakesTheNumberOfTheLastAppendedLine) {
     till(f.database, "2008/03/01", 1, "1");
     receipt(f.database, "15", "2008/03/01", "10");
     till(f.database, "2008/03/01", 2, "2");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 2u);
@@ -235,7 +229,7 @@ TEST(StockLedger, NullQuantityStaysEmptyAndCountsAsZeroInAMerge) {
     till(f.database, "2008/03/02", 4, "NULL");
     till(f.database, "2008/03/03", 5, "NULL");
     receipt(f.database, "IN1", "2008/03/04", "NULL");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 4u);
@@ -262,7 +256,7 @@ TEST_P(Remarks, NameTheSupplierOrCustomerOfTheDocument) {
     product(f.database);
     if (c.masterInsert) f.database.exec(QString::fromUtf8(c.masterInsert));
     f.database.exec(QString::fromUtf8(c.lineInsert));
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 1u);
@@ -305,7 +299,7 @@ TEST(StockLedger, RemarksOfOneRunFollowEachDocumentAndClass) {
     receipt(db, "D1", "2008/01/02", "2");
     receipt(db, "D2", "2008/01/02", "3");
     receipt(db, "D1", "2008/01/03", "4");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 5u);
@@ -340,7 +334,7 @@ TEST(StockLedger, TextsAreCutToTheirBig5Sizes) {
             "VALUES ('D1', '2008/01/01', 'A進貨測試單', 'A0001', 1, 0)");
     db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, QTY, GIVE_QTY) "
             "VALUES ('IN20080102000000012345', '2008/01/02', '進貨', 'A0001', 1, 0)");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 2u);
@@ -355,7 +349,7 @@ TEST(StockLedger, PressingTwiceNumbersFromOneAgain) {
     product(f.database);
     receipt(f.database, "IN1", "2008/01/01", "1");
     sale(f.database, "SA1", "2008/01/02", "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> first = lines(*w.DBGrid1);
     ASSERT_EQ(first.size(), 2u);
@@ -377,7 +371,7 @@ TEST_P(LedgerColumns, CaptionsAndWidthsAfterARunAndTheCostColumnFollowsCostContr
     f.settings.writeHalvernIni(QStringLiteral("[privite]\r\nCOST_CTRL=%1\r\n").arg(GetParam().costCtrl));
     product(f.database);
     receipt(f.database, "IN1", "2008/01/01", "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     grids::DataGrid& g = *w.DBGrid1;
     EXPECT_TRUE(g.isColumnVisible(6));  // before the first run
 
@@ -405,7 +399,7 @@ TEST(StockLedger, NoPricesEndInTheErrorBoxAndKeepThePreviousLines) {
     receipt(f.database, "IN1", "2008/01/01", "1");
     f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, QTY) "
                     "VALUES ('SA1', '2008/01/01', '銷貨', 'A0002', 1)");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     const std::vector<Line> before = lines(*w.DBGrid1);
     ASSERT_EQ(before.size(), 1u);
@@ -426,7 +420,7 @@ TEST(StockLedger, FailingRemarkLookUpEndsTheRunWithTheSavedLinesKept) {
     receipt(f.database, "IN1", "2008/01/01", "1");
     sale(f.database, "SA1", "2008/01/02", "2");
     receipt(f.database, "IN2", "2008/01/03", "3");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     f.database.exec("DROP TABLE SAL_MASTER");
     w.SpeedButton3Click();
     ASSERT_EQ(f.errors.size(), 1u);
@@ -444,7 +438,7 @@ TEST(StockLedger, SortChosenByATitleClickStaysAcrossRuns) {
     receipt(f.database, "IN1", "2008/01/01", "12");
     sale(f.database, "SA1", "2008/01/02", "5");
     till(f.database, "2008/01/03", 1, "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     w.DBGrid1TitleClick(4);  // 數量
     EXPECT_EQ(w.tempCDS->indexFieldNames(), "QTY");
@@ -470,7 +464,7 @@ TEST(StockLedger, SortedTableMergesIntoTheFirstLineOfTheDayInItsOrder) {
     sale(f.database, "0001", "2008/01/01", "1", "銷門市");
     sale(f.database, "0002", "2008/01/01", "5", "銷門市");
     till(f.database, "2008/01/01", 3, "2", "47");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.DBGrid1TitleClick(4);  // 數量: the -5 line comes first
     w.SpeedButton3Click();
     const std::vector<Line> got = lines(*w.DBGrid1);
@@ -484,7 +478,7 @@ TEST(StockLedger, WithoutTheTableDefinedEveryRunEndsInTheErrorBox) {
     f.settings.removeFile(QStringLiteral("Halvern.Dat"));  // start-up stops before the ledger table
     product(f.database);
     receipt(f.database, "IN1", "2008/01/01", "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     ASSERT_EQ(f.errors.size(), 1u);
     w.SpeedButton3Click();
     ASSERT_EQ(f.errors.size(), 2u);
@@ -498,7 +492,7 @@ TEST(StockLedger, EmptyLedgerEmptiesTheTableAndStillSetsTheGrid) {
     product(f.database);
     product(f.database, "A0002");
     receipt(f.database, "IN1", "2008/01/01", "1");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton3Click();
     ASSERT_EQ(w.tempCDS->rowCount(), 1);
     w.Edit1->setText(QStringLiteral("A0002"));

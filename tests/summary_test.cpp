@@ -65,13 +65,6 @@ void sale(testsupport::FixtureDatabase& db, const char* date, const char* keyIn,
                 .arg(date, keyIn, qty, amt));
 }
 
-// The product typed, the summary tab chosen, its button pressed.
-ui::FormOrlimar& openOn(WindowFixture& f, const QString& key = QStringLiteral("A0001")) {
-    ui::FormOrlimar& w = f.open();
-    w.Edit1->setText(key);
-    return w;
-}
-
 TEST(StockSummary, OpeningRowThenReceiptRecomputesTheAverageAndASaleKeepsIt) {
     WindowFixture f;
     product(f.database, "A0001", "10", "2");
@@ -140,7 +133,7 @@ TEST_P(AverageCost, FollowsTheReceivingRowsOnly) {
         else
             sale(f.database, date, "080101-100000 000", m.qty, m.cost);
     }
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), c.expected.size() + 1);
@@ -176,7 +169,7 @@ TEST(StockSummary, MovementBeforeTheOpeningDateComesFirstAndStartsTheStock) {
     product(f.database, "A0001", "10", "2");
     receipt(f.database, "進貨", "1999/12/31", "991231-100000 000", "5", "0", "3");
     receipt(f.database, "進貨", "2000/01/01", "000101-080000 000", "5", "0", "3");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), 3u);
@@ -194,7 +187,7 @@ TEST(StockSummary, TillSalesOfADayAreOneRowAndTheirDetailLinesAnother) {
     f.database.exec("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', '2008/03/05', 4, 1)");
     f.database.exec("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', '2008/03/05', 5, 3)");
     sale(f.database, "2008/03/05", "080305-235959 999", "1", "50");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), 5u);
@@ -214,7 +207,7 @@ TEST(StockSummary, QuantitiesAreWholeNumbersOfEachGroup) {
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "0.5", "0", "4");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "0.5", "0", "4");
     sale(f.database, "2008/03/02", "080302-090000 000", "2.6", "130");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), 3u);
@@ -240,7 +233,7 @@ TEST_P(TaxCostFlag, ValuesReceiptsAndReturnsAtNetOrStandardCost) {
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4", "4.2");
     supplierReturn(f.database, "進貨退出", "2008/03/02", "2", "4", "4.2");
     sale(f.database, "2008/03/03", "080303-090000 000", "1", "50");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), 4u);
@@ -260,7 +253,7 @@ TEST(StockSummary, TaxCostFlagWithoutAQueryEndsInTheErrorBoxAndKeepsTheGrid) {
     WindowFixture f;
     f.settings.writeCostTaxDat(QStringLiteral("2"));
     product(f.database, "A0001", "10", "2");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     ASSERT_EQ(f.errors.size(), 1u);
     EXPECT_TRUE(f.errors[0].message.contains(QStringLiteral("statement"), Qt::CaseInsensitive)) << f.errors[0].message.toStdString();
@@ -274,7 +267,7 @@ TEST(StockSummary, NoOpeningCostEndsInTheErrorBoxAndKeepsTheGrid) {
     WindowFixture f;
     product(f.database, "A0001", "10", "2");
     product(f.database, "A0002", "10", "NULL");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> before = dataRows(*w.StringGrid1);
     ASSERT_EQ(before.size(), 1u);
@@ -295,7 +288,7 @@ TEST(StockSummary, NullQuantityEndsTheRunAfterTheRowsBeforeIt) {
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4");
     sale(f.database, "2008/03/02", "080302-090000 000", "NULL", "10");
     sale(f.database, "2008/03/03", "080303-090000 000", "1", "10");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const grids::StringGrid& g = *w.StringGrid1;
     EXPECT_EQ(f.errors.size(), 1u);
@@ -312,7 +305,7 @@ TEST(StockSummary, NullAmountFailsOnlyInAReceivingRow) {
     product(f.database, "A0001", "10", "2");
     sale(f.database, "2008/03/01", "080301-090000 000", "1", "NULL");
     receipt(f.database, "進貨", "2008/03/02", "080302-090000 000", "10", "0", "NULL");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const grids::StringGrid& g = *w.StringGrid1;
     EXPECT_EQ(f.errors.size(), 1u);
@@ -327,7 +320,7 @@ TEST(StockSummary, NullFlagInTheFirstRowWritesNoRows) {
     product(f.database, "A0001", "10", "2");
     f.database.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, PROD_ID, QTY, GIVE_QTY, NET_COST) "
                     "VALUES ('IN1', 'A0001', 1, 0, 1)");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     EXPECT_TRUE(f.errors.empty());
     EXPECT_EQ(w.StringGrid1->rowCountCells(), 2);
@@ -339,7 +332,7 @@ TEST(StockSummary, PressingTwiceShowsTheRowsOnce) {
     WindowFixture f;
     product(f.database, "A0001", "10", "2");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     const std::vector<Row> first = dataRows(*w.StringGrid1);
     w.SpeedButton2Click();
@@ -354,7 +347,7 @@ TEST(StockSummary, ShorterRunClearsTheRowsOfTheLongerOne) {
     product(f.database, "A0002", "1", "3");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4");
     sale(f.database, "2008/03/02", "080302-090000 000", "1", "10");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     w.Edit1->setText(QStringLiteral("A0002"));
     w.SpeedButton2Click();
@@ -370,7 +363,7 @@ TEST(StockSummary, FixedDecimalsRoundHalfAwayFromZeroAndNeverShowMinusZero) {
     product(f.database, "A0002", "0", "0.0004");
     f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, AMT) "
                     "VALUES ('SA2', '2008/03/01', '銷貨', '080301-090000 000', 'A0002', 1, 1)");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     std::vector<Row> rows = dataRows(*w.StringGrid1);
     ASSERT_EQ(rows.size(), 2u);
@@ -388,7 +381,7 @@ TEST(StockSummary, FixedDecimalsRoundHalfAwayFromZeroAndNeverShowMinusZero) {
 TEST(StockSummary, ColumnsAreAHundredPixelsButTheStockColumn) {
     WindowFixture f;
     product(f.database, "A0001", "10", "2");
-    ui::FormOrlimar& w = openOn(f);
+    ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
     for (int c = 0; c < 8; ++c) EXPECT_EQ(w.StringGrid1->colWidth(c), c == 6 ? 64 : 100) << "column " << c;
 }

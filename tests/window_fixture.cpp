@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include <QLineEdit>
+
 WindowFixture::WindowFixture() : settings(database.path()) {
     settings.writeCostTaxDat(QStringLiteral("0"));
     if (testsupport::PrivateServer* s = server()) {
@@ -26,6 +28,12 @@ ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
     options.errorBox = [this](const QString& title, const QString& message) { errors.push_back({title, message}); };
     window_ = std::make_unique<ui::FormOrlimar>(options);
     return *window_;
+}
+
+ui::FormOrlimar& WindowFixture::openWithKey(const QString& key) {
+    ui::FormOrlimar& w = open();
+    w.Edit1->setText(key);
+    return w;
 }
 
 std::unique_ptr<ui::FormOrlimar> makeTestWindow() {

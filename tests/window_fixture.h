@@ -31,6 +31,8 @@ public:
     std::vector<RecordedError> errors;
 
     ui::FormOrlimar& open(const QStringList& arguments = {});
+    // Opens the window and types the key into the product box, running nothing.
+    ui::FormOrlimar& openWithKey(const QString& key = QStringLiteral("A0001"));
     ui::FormOrlimar& window() { return *window_; }
     void close() { window_.reset(); }
 
