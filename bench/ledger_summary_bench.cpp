@@ -145,23 +145,20 @@ int main(int argc, char** argv) {
         inquiries::defineLedgerTable(table);
         for (int round = 0; round < o.rounds; ++round) {
             {
-                db::Query ledgerQuery(session), prices(session), remarks(session);
                 session.attachment();  // the attach is not part of a run
                 for (std::vector<double>* into : {&ledger.cold, &ledger.warm})
-                    into->push_back(millisecondsOf(
-                        [&] { inquiries::runStockLedger(ledgerQuery, prices, remarks, table, o.product); }));
+                    into->push_back(millisecondsOf([&] { inquiries::runStockLedger(session, table, o.product, 0); }));
                 ledger.rows = table.rowCount();
             }
             session.disconnect();
             ledger.isql.push_back(isql.run(ledgerScript));
 
             {
-                db::Query summaryQuery(session), opening(session);
                 session.attachment();
                 for (std::vector<double>* into : {&summary.cold, &summary.warm}) {
                     inquiries::TextGrid grid;
                     into->push_back(millisecondsOf(
-                        [&] { inquiries::runStockSummary(summaryQuery, opening, o.product, 0, grid); }));
+                        [&] { inquiries::runStockSummary(session, o.product, 0, grid); }));
                     summary.rows = grid.rowCount() - 2;
                 }
             }

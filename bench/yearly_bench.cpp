@@ -262,9 +262,9 @@ int main(int argc, char** argv) {
                 inquiries::TextGrid groupedMonths, cellMonths, groupedDays, cellDays;
                 // Alternate which road meets the cold page cache first.
                 auto groupedRoads = [&] {
-                    time(months.grouped, [&](auto& g) { inquiries::fillMonthGrid(query, g, o.year, o.product); },
+                    time(months.grouped, [&](auto& g) { inquiries::fillMonthGrid(session, g, o.year, o.product); },
                          groupedMonths);
-                    time(days.grouped, [&](auto& g) { inquiries::fillDayGrid(query, g, month, o.product); },
+                    time(days.grouped, [&](auto& g) { inquiries::fillDayGrid(session, g, month, o.product); },
                          groupedDays);
                 };
                 auto cellRoads = [&] {

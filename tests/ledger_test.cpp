@@ -371,9 +371,11 @@ TEST_P(LedgerColumns, CaptionsAndWidthsAfterARunAndTheCostColumnFollowsCostContr
     f.settings.writeHalvernIni(QStringLiteral("[privite]\r\nCOST_CTRL=%1\r\n").arg(GetParam().costCtrl));
     product(f.database);
     receipt(f.database, "IN1", "2008/01/01", "1");
+    sale(f.database, "SA1", "2008/01/02", "1");
     ui::FormOrlimar& w = f.openWithKey();
     grids::DataGrid& g = *w.DBGrid1;
-    EXPECT_TRUE(g.isColumnVisible(6));  // before the first run
+    // Hidden under cost control before any run, not only after a whole one.
+    EXPECT_EQ(g.isColumnVisible(6), GetParam().costShown);
 
     w.SpeedButton3Click();
     const char* titles[] = {"序", "單別", "日期", "單號", "數量", "售價", "進/銷價", "備註"};
@@ -385,7 +387,9 @@ TEST_P(LedgerColumns, CaptionsAndWidthsAfterARunAndTheCostColumnFollowsCostContr
         EXPECT_EQ(g.columnWidth(c), widths[c] > 0 ? widths[c] : g.defaultColumnWidth(c));
         EXPECT_EQ(g.isColumnVisible(c), c != 6 || GetParam().costShown);
     }
-    EXPECT_EQ(g.cellText(0, 5), "20");  // the sale price column shows in any case
+    // "售價" shows; a receipt's there is its purchase price, empty under cost control.
+    EXPECT_EQ(g.cellText(0, 5), GetParam().costShown ? "20" : "");
+    EXPECT_EQ(g.cellText(1, 5), "45");
 }
 
 INSTANTIATE_TEST_SUITE_P(StockLedger, LedgerColumns,
@@ -427,9 +431,9 @@ TEST(StockLedger, FailingRemarkLookUpEndsTheRunWithTheSavedLinesKept) {
     EXPECT_TRUE(f.errors[0].message.contains(QStringLiteral("SAL_MASTER"))) << f.errors[0].message.toStdString();
     const std::vector<Line> got = lines(*w.DBGrid1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], (Line{"1", "進貨", "2008/01/01", "IN1", "1", "20", "20", "-"}));
-    // The grid set-up at the end did not run: the cost column is still shown.
-    EXPECT_TRUE(w.DBGrid1->isColumnVisible(6));
+    EXPECT_EQ(got[0], (Line{"1", "進貨", "2008/01/01", "IN1", "1", "", "", "-"}));
+    // The grid set-up at the end did not run, yet the cost column never showed.
+    EXPECT_FALSE(w.DBGrid1->isColumnVisible(6));
 }
 
 TEST(StockLedger, SortChosenByATitleClickStaysAcrossRuns) {

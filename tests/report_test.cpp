@@ -275,6 +275,20 @@ TEST_P(EveryInquiry, CsvHoldsWhatTheWindowShowsCellForCell) {
     ui::FormOrlimar& w = f.open({"A0001"});
     for (size_t i = 0; i < inquiries.size(); ++i) {
         SCOPED_TRACE(inquiries[i].label);
+        if (GetParam() != 0 && QLatin1String(inquiries[i].label) == QLatin1String("summary")) {
+            // Withheld on both roads by the same rule: nothing printed, the
+            // same words in the error box as on stderr.
+            const QString withheld = QStringLiteral("成本管制中：不提供匯整資料");
+            EXPECT_EQ(runs[i].exitCode, 1);
+            EXPECT_TRUE(runs[i].out.isEmpty());
+            EXPECT_TRUE(runs[i].err.contains(withheld)) << runs[i].err.toStdString();
+            inquiries[i].inWindow(w);
+            ASSERT_EQ(f.errors.size(), 1u);
+            EXPECT_TRUE(f.errors[0].message.startsWith(withheld));
+            EXPECT_EQ(w.StringGrid1->cell(0, 1), QString());
+            f.errors.clear();
+            continue;
+        }
         ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err.toStdString();
         const std::vector<Table> window = inquiries[i].inWindow(w);
         EXPECT_EQ(parseCsv(runs[i].out), window);

@@ -1,8 +1,8 @@
 // Start-up: the two settings, the product from the command line, the first
 // name look-up, the ledger table; every failure ends in the error box and the
 // window still opens.
-#include "app/error_text.h"
-#include "app/settings.h"
+#include "settings/error_text.h"
+#include "settings/settings.h"
 #include "db/connection_settings.h"
 #include "grids/data_grid.h"
 #include "support/private_server.h"
@@ -178,11 +178,11 @@ TEST(ErrorBox, MessageAndTitleRules) {
     struct Text { const char* in; const char* out; };
     const Text texts[] = {{"Field 'X' not found", "Field 'X' not found."}, {"done.", "done."}, {"(x)", "(x)"},
                           {"a \"q\"", "a \"q\""}, {"", ""}, {"錯誤", "錯誤."}, {"5", "5."}, {"a-", "a-"}};
-    for (const Text& t : texts) EXPECT_EQ(app::errorBoxText(QString::fromUtf8(t.in)), QString::fromUtf8(t.out));
+    for (const Text& t : texts) EXPECT_EQ(settings::errorBoxText(QString::fromUtf8(t.in)), QString::fromUtf8(t.out));
     struct Title { const char* path; const char* title; };
     const Title titles[] = {{"/opt/x/orlimar", "orlimar"}, {"/opt/x/ORLIMAR.EXE", "Orlimar"},
                             {"C:/Quenlo/PosQuery.v2.exe", "Posquery"}, {"orlimar-report", "orlimar-report"}};
-    for (const Title& t : titles) EXPECT_EQ(app::applicationTitle(t.path), QString(t.title));
+    for (const Title& t : titles) EXPECT_EQ(settings::applicationTitle(t.path), QString(t.title));
 }
 
 TEST(Startup, ConnectionsFileReadableByOthersIsNamedInAWarning) {

@@ -2,7 +2,7 @@
 // on a month row. Behind both run a few grouped queries; they must fill
 // exactly the cells that one query per cell fills, failures included, so the
 // tests below run the one-query-per-cell road themselves and compare.
-#include "app/error_text.h"
+#include "settings/error_text.h"
 #include "db/error.h"
 #include "db/format.h"
 #include "db/query.h"
@@ -225,7 +225,7 @@ protected:
         if (reference.error) {
             ASSERT_EQ(f.errors.size(), errorsBefore + 1) << "expected the error " << reference.error->toStdString();
             EXPECT_EQ(withoutPlace(f.errors.back().message).toStdString(),
-                      withoutPlace(app::errorBoxText(*reference.error)).toStdString());
+                      withoutPlace(settings::errorBoxText(*reference.error)).toStdString());
         } else {
             EXPECT_EQ(f.errors.size(), errorsBefore) << f.errors.back().message.toStdString();
         }

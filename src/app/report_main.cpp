@@ -1,10 +1,11 @@
 // orlimar-report: every inquiry of the window from the command line.
-#include "app/error_text.h"
-#include "app/settings.h"
+#include "settings/error_text.h"
+#include "settings/settings.h"
 #include "db/connection_settings.h"
 #include "db/error.h"
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
+#include "inquiries/catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,8 +28,8 @@ int usage() {
 }
 
 QString errorText(const std::exception& e) {
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return app::errorBoxText(dbError->message());
-    return app::errorBoxText(QString::fromLocal8Bit(e.what()));
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return settings::errorBoxText(dbError->message());
+    return settings::errorBoxText(QString::fromLocal8Bit(e.what()));
 }
 
 }  // namespace
@@ -38,10 +39,10 @@ int main(int argc, char** argv) {
     QStringList args = application.arguments();
     args.removeFirst();
 
-    QString settingsDir = app::executableDir();
+    QString settingsDir = settings::executableDir();
     QString format = QStringLiteral("text");
     report::Request request;
-    request.year = QString::number(QDate::currentDate().year());
+    request.options.year = QString::number(QDate::currentDate().year());
     QStringList positional;
     int repeat = 1;
     for (int i = 0; i < args.size(); ++i) {
@@ -54,14 +55,14 @@ int main(int argc, char** argv) {
         QString v;
         if (a == "--settings") { if (!next(settingsDir)) return usage(); }
         else if (a == "--format") { if (!next(format)) return usage(); }
-        else if (a == "--warehouse") { if (!next(v)) return usage(); request.warehouse = v; }
-        else if (a == "--year") { if (!next(request.year)) return usage(); }
-        else if (a == "--month") { if (!next(v)) return usage(); request.month = v; }
+        else if (a == "--warehouse") { if (!next(v)) return usage(); request.options.warehouse = v; }
+        else if (a == "--year") { if (!next(request.options.year)) return usage(); }
+        else if (a == "--month") { if (!next(v)) return usage(); request.options.month = v; }
         else if (a == "--repeat") {
             bool ok = false;
             if (!next(v) || (repeat = v.toInt(&ok), !ok)) return usage();
         }
-        else if (a == "--all") request.all = true;
+        else if (a == "--all") request.options.all = true;
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
         else if (a.startsWith("--")) return usage();
         else positional << a;
@@ -74,17 +75,12 @@ int main(int argc, char** argv) {
     const QStringList& products = positional;
     const bool severalRuns = qint64(repeat) * products.size() * inquiries.size() > 1;
 
-    const QString connections = QDir(settingsDir).filePath(app::kConnectionsFile);
+    const QString connections = QDir(settingsDir).filePath(settings::kConnectionsFile);
     const QString warning = db::looseConnectionsFileWarning(connections);
     if (!warning.isEmpty()) report::printUtf8(stderr, warning + QLatin1Char('\n'));
-    app::Flags flags;
-    try {
-        flags.costControl = app::readCostControl(settingsDir);
-        flags.taxCost = app::readTaxCost(settingsDir);
-    } catch (const std::exception& e) {
-        report::printUtf8(stderr, errorText(e) + QLatin1Char('\n'));
-        return 1;
-    }
+    // The settings dataset file matters to the summary alone: without it
+    // the summary fails with the window's message and the rest runs.
+    const settings::Flags flags = settings::readFlags(settingsDir);
     // One connection for every run. A run that fails does not stop the
     // others, unless it left no connection: the next would only wait for the
     // same server again.
@@ -97,6 +93,10 @@ int main(int argc, char** argv) {
         request.inquiry = inquiries[i % inquiries.size()];
         try {
             printer.result(request, report::runInquiry(session, flags, request, QDate::currentDate()));
+        } catch (const inquiries::CostWithheld& e) {
+            // Asked for by name it is a failure; as part of "all" it is left out.
+            printer.withheld(request, e.message());
+            if (inquiry != QLatin1String("all")) failed = true;
         } catch (const std::exception& e) {
             failed = true;
             printer.error(request, errorText(e));

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -27,10 +26,7 @@ public:
     }
     char16_t decode(unsigned char lead, unsigned char trail) const { return decode_[index(lead, trail)]; }
     // 0 when the character has no Big5 code.
-    char16_t encode(char16_t c) const {
-        auto it = encode_.find(c);
-        return it == encode_.end() ? 0 : it->second;
-    }
+    char16_t encode(char16_t c) const { return encode_[c]; }
 
 private:
     static size_t index(int lead, int trail) { return size_t(lead - 0x80) * 256 + size_t(trail); }
@@ -65,11 +61,13 @@ private:
         const char16_t c = s.at(0).unicode();
         if (c == kReplacement || c < 0x80 || (c >= 0xE000 && c <= 0xF8FF)) return;
         decode_[index(lead, trail)] = c;
-        encode_.emplace(c, char16_t((lead << 8) | trail));  // first code wins
+        if (encode_[c] == 0) encode_[c] = char16_t((lead << 8) | trail);  // first code wins
     }
 
     std::array<char16_t, 128 * 256> decode_{};
-    std::unordered_map<char16_t, char16_t> encode_;
+    // One look-up per character also where texts are encoded by the million
+    // (sort keys of a large table).
+    std::array<char16_t, 0x10000> encode_{};
 };
 
 const Big5Table& table() {
@@ -97,24 +95,31 @@ QString fromBig5(const char* data, qsizetype size) {
     return out;
 }
 
-QByteArray toBig5(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+char* writeBig5(const QString& text, char* out) {
+    const Big5Table& codes = table();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
         if (c < 0x80) {
-            out.append(char(c));
+            *out++ = char(c);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
-        const char16_t code = QChar::isSurrogate(c) ? 0 : table().encode(c);
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) ++i;
+        const char16_t code = QChar::isSurrogate(c) ? 0 : codes.encode(c);
         if (code == 0) {
-            out.append(kUnencodable);
+            *out++ = kUnencodable;
         } else {
-            out.append(char(code >> 8));
-            out.append(char(code & 0xFF));
+            *out++ = char(code >> 8);
+            *out++ = char(code & 0xFF);
         }
     }
+    return out;
+}
+
+QByteArray toBig5(const QString& text) {
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    out.truncate(writeBig5(text, out.data()) - out.data());
     return out;
 }
 

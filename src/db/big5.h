@@ -13,6 +13,9 @@ inline QString fromBig5(const QByteArray& bytes) { return fromBig5(bytes.constDa
 // A character Big5 cannot hold becomes the byte 0xFF, which no valid Big5
 // text contains: a typed key with such a character matches nothing.
 QByteArray toBig5(const QString& text);
+// The same bytes written at out, which has room for two per UTF-16 unit;
+// returns their end.
+char* writeBig5(const QString& text, char* out);
 
 // Number of bytes the text takes in Big5 (a Chinese character takes two).
 qsizetype big5Size(const QString& text);

@@ -15,59 +15,6 @@ namespace db {
 
 namespace {
 
-// The Big5 code of every character of the basic plane, for sorting: one array
-// look-up per character. Built once from toBig5, so both always agree.
-class Big5Codes {
-public:
-    Big5Codes() : code_(0x10000, 0) {
-        // Every character at once: toBig5 writes one 0xFF (never a lead
-        // byte) for a character Big5 lacks, two bytes for the others.
-        QString all;
-        for (char32_t c = 0x80; c < 0x10000; ++c)
-            if (!QChar::isSurrogate(c)) all.append(QChar(char16_t(c)));
-        const QByteArray bytes = toBig5(all);
-        qsizetype at = 0;
-        for (const QChar c : all) {
-            if (quint8(bytes[at]) == 0xFF) {
-                ++at;
-                continue;
-            }
-            code_[c.unicode()] = quint16((quint8(bytes[at]) << 8) | quint8(bytes[at + 1]));
-            at += 2;
-        }
-    }
-    // The bytes toBig5 gives, written at out (at most two per UTF-16 unit); returns their end.
-    char* write(const QString& text, char* out) const {
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = p[i];
-            if (c < 0x80) {
-                *out++ = char(c);
-                continue;
-            }
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) ++i;
-            const quint16 code = QChar::isSurrogate(c) ? 0 : code_[c];
-            if (code == 0) {
-                *out++ = kUnencodable;
-            } else {
-                *out++ = char(code >> 8);
-                *out++ = char(code & 0xFF);
-            }
-        }
-        return out;
-    }
-
-private:
-    static constexpr char kUnencodable = char(0xFF);  // as toBig5 writes it
-    std::vector<quint16> code_;
-};
-
-const Big5Codes& big5Codes() {
-    static const Big5Codes codes;  // immutable once built
-    return codes;
-}
-
 // How a value sorts: empty values (null or empty text) first, then numbers,
 // then dates and times, then texts by their Big5 bytes (the order a Big5
 // database gives). Within a rank a 64-bit head decides most comparisons: a
@@ -97,7 +44,7 @@ size_t sortBytesRoom(const Value& v) {
 
 // The bytes a date, time or text sorts by, written at out; returns their end.
 char* writeSortBytes(const Value& v, char* out) {
-    if (v.kind() == Value::Kind::Text) return big5Codes().write(v.text(), out);
+    if (v.kind() == Value::Kind::Text) return writeBig5(v.text(), out);
     if (v.kind() >= Value::Kind::Date) {
         const QByteArray text = v.text().toLatin1();
         return std::copy(text.begin(), text.end(), out);

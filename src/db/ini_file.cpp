@@ -13,12 +13,29 @@ QString unquote(QString v) {
     return v;
 }
 
+// Windows' INI reading takes a file that starts with a byte-order mark as
+// Unicode (Notepad saves "Unicode" as UTF-16 little-endian with one); any
+// other file is in the system's code page, Big5 here.
+QString decodeText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (little || bytes.startsWith("\xFE\xFF")) {
+        QString text;
+        text.reserve((bytes.size() - 2) / 2);
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto lo = uchar(bytes[little ? i : i + 1]);
+            const auto hi = uchar(bytes[little ? i + 1 : i]);
+            text.append(QChar(char16_t(hi << 8 | lo)));
+        }
+        return text;
+    }
+    return fromBig5(bytes);
+}
+
 }  // namespace
 
 IniFile IniFile::parse(const QByteArray& bytes) {
-    static const QByteArray bom("\xEF\xBB\xBF");
-    const bool utf8 = bytes.startsWith(bom);
-    const QString text = utf8 ? QString::fromUtf8(bytes.mid(3)) : fromBig5(bytes);
+    const QString text = decodeText(bytes);
 
     IniFile ini;
     Section* current = nullptr;

@@ -3,7 +3,7 @@
 // key names without regard to case, spaces around names and values ignored,
 // one pair of surrounding quotes removed, lines beginning with ";" are comments,
 // the first of repeated sections or keys wins. Texts are Big5 unless the file
-// starts with a UTF-8 byte-order mark.
+// starts with a byte-order mark of UTF-8 or UTF-16 (either byte order).
 #include <QByteArray>
 #include <QHash>
 #include <QString>

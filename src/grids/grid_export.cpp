@@ -26,7 +26,7 @@ const char* const kExportCaption = "匯出 CSV";
 // that block the user left out stays empty. Fewer than two cells are no
 // choice of the user's but where the cursor stands, so they give nothing.
 template <class Keep, class TitleOf, class CellOf>
-bool selectedBlock(const QAbstractItemView& grid, Keep keep, TitleOf titleOf, CellOf cellOf, GridText& out) {
+bool selectedBlock(const QAbstractItemView& grid, Keep keep, TitleOf titleOf, CellOf cellOf, db::TextTable& out) {
     std::set<std::pair<int, int>> chosen;
     std::set<int> rows;
     std::set<int> columns;
@@ -65,8 +65,8 @@ void showWithMessageBox(QWidget* grid, const QString& message) {
 }  // namespace
 
 // A column of no width is as good as hidden: nobody sees it.
-GridText gridText(const DataGrid& grid, Cells cells) {
-    GridText out;
+db::TextTable gridText(const DataGrid& grid, Cells cells) {
+    db::TextTable out;
     const int rowCount = grid.model()->rowCount();
     auto title = [&](int c) { return grid.columnTitle(c); };
     auto cell = [&](int r, int c) { return grid.cellText(r, c); };
@@ -86,8 +86,8 @@ GridText gridText(const DataGrid& grid, Cells cells) {
     return out;
 }
 
-GridText gridText(const StringGrid& grid, Cells cells) {
-    GridText out;
+db::TextTable gridText(const StringGrid& grid, Cells cells) {
+    db::TextTable out;
     auto title = [&](int c) { return grid.cell(c, 0); };
     auto cell = [&](int r, int c) { return grid.cell(c, r); };
     auto seen = [&](int c) { return !grid.isColumnHidden(c) && grid.colWidth(c) > 0; };
@@ -113,7 +113,7 @@ GridText gridText(const StringGrid& grid, Cells cells) {
     return out;
 }
 
-QString tabSeparated(const GridText& text) {
+QString tabSeparated(const db::TextTable& text) {
     auto line = [](const QStringList& cells) {
         QStringList clean;
         for (const QString& c : cells) clean << oneLine(c);
@@ -124,7 +124,7 @@ QString tabSeparated(const GridText& text) {
     return out;
 }
 
-QByteArray csvFile(const GridText& text) {
+QByteArray csvFile(const db::TextTable& text) {
     QString out = db::csvRecord(text.titles);
     for (const QStringList& r : text.rows) out += db::csvRecord(r);
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();

@@ -2,6 +2,8 @@
 // Taking a grid's cells out of the window: "複製" puts them on the clipboard as
 // tab-separated text, "匯出 CSV…" saves them as a CSV file. Both sit in the
 // grid's context menu; a file is written only when the user asks for one.
+#include "db/text_table.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -17,12 +19,6 @@ namespace grids {
 class DataGrid;
 class StringGrid;
 
-// Cells as texts: the titles, then the rows under them.
-struct GridText {
-    QStringList titles;
-    std::vector<QStringList> rows;
-};
-
 enum class Cells {
     Selected,  // the cells the user marked, when more than one; else all of them
     All,       // every row of the shown columns
@@ -30,21 +26,21 @@ enum class Cells {
 
 // Columns hidden or of no width are left out.
 // A data grid: its visible columns, titled as the grid titles them.
-GridText gridText(const DataGrid& grid, Cells cells);
+db::TextTable gridText(const DataGrid& grid, Cells cells);
 // A string grid: row 0 holds the titles; trailing rows with no text are left out.
-GridText gridText(const StringGrid& grid, Cells cells);
+db::TextTable gridText(const StringGrid& grid, Cells cells);
 
 // Titles first, a tab between cells, one line a row; tabs and line breaks
 // inside a cell become spaces so every cell stays in its place when pasted.
-QString tabSeparated(const GridText& text);
+QString tabSeparated(const db::TextTable& text);
 // UTF-8 with a byte-order mark, so spreadsheets read the Chinese texts right.
-QByteArray csvFile(const GridText& text);
+QByteArray csvFile(const db::TextTable& text);
 
 // The two actions of a grid's context menu and what they do.
 class GridExporter : public QObject {
     Q_OBJECT
 public:
-    using TextOf = std::function<GridText(Cells)>;
+    using TextOf = std::function<db::TextTable(Cells)>;
     // The file to write, or an empty text when the user cancelled.
     using AskFileName = std::function<QString(QWidget* grid)>;
     using ShowError = std::function<void(QWidget* grid, const QString& message)>;

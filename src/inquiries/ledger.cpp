@@ -1,6 +1,7 @@
 #include "inquiries/ledger.h"
 
 #include "db/error.h"
+#include "db/query.h"
 #include "inquiries/product.h"
 
 #include <QHash>
@@ -89,6 +90,16 @@ const QString kRemarks[4] = {
 
 enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice };
 constexpr int kTillLine = 7;
+
+// The classes whose V_PRICE is a purchase price (receipts and supplier
+// returns) or the standard cost (adjustments, till details, transfers in,
+// sales details): under cost control their prices do not show.
+bool carriesCost(int movementClass) {
+    switch (movementClass) {
+    case 1: case 2: case 5: case 6: case 8: case 10: case 11: return true;
+    default: return false;
+    }
+}
 
 const QString kSno = QStringLiteral("sno");
 const QString kFlagField = QStringLiteral("FLAG");
@@ -188,15 +199,15 @@ const ColumnLayout& ledgerColumns() {
 
 const QString& stockLedgerQueryText() { return kLedger; }
 
-void runStockLedger(db::Query& ledgerQuery, db::Query& priceQuery, db::Query& remarkQuery, db::ClientTable& table,
-                    const QString& key) {
-    ledgerQuery.close();
+void runStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    db::Query ledgerQuery(session);
+    db::Query priceQuery(session);
+    db::Query remarkQuery(session);
     ledgerQuery.setSql(kLedger);
     ledgerQuery.clearBindings();
     ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
     ledgerQuery.open();
 
-    priceQuery.close();
     priceQuery.setSql(kPrices);
     priceQuery.clearBindings();
     priceQuery.bind(QStringLiteral("key"), searchKey(key));
@@ -242,6 +253,10 @@ void runStockLedger(db::Query& ledgerQuery, db::Query& priceQuery, db::Query& re
         } else if (movementClass == 12 || movementClass == 13) {
             table.setField(kSalePriceField, salePrice);
             table.setField(kCostPriceField, standardCost);
+        }
+        if (costControl != 0 && carriesCost(movementClass)) {
+            table.setField(kSalePriceField, db::Value());
+            table.setField(kCostPriceField, db::Value());
         }
         table.setField(kRemarkField, db::Value(remark));
         table.post();

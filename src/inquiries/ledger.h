@@ -4,7 +4,7 @@
 #include "inquiries/presentation.h"
 
 #include "db/client_table.h"
-#include "db/query.h"
+#include "db/session.h"
 
 namespace inquiries {
 
@@ -16,10 +16,10 @@ const ColumnLayout& ledgerColumns();
 // against other clients).
 const QString& stockLedgerQueryText();
 
-// Runs the ledger query on `ledgerQuery`, the product's prices on
-// `priceQuery`, the remark look-ups on `remarkQuery`, and fills the table.
-// An error ends the run where it happens; lines saved before it stay.
-void runStockLedger(db::Query& ledgerQuery, db::Query& priceQuery, db::Query& remarkQuery, db::ClientTable& table,
-                    const QString& key);
+// Runs the ledger query, the product's prices and the remark look-ups, and
+// fills the table. An error ends the run where it happens; lines saved
+// before it stay. Under cost control (non-zero) the prices of lines that
+// carry a purchase price or a standard cost stay empty.
+void runStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl);
 
 }  // namespace inquiries

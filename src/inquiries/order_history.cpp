@@ -51,19 +51,40 @@ std::vector<db::FieldDef> orderListFields() {
             text("CUST_ID", 10, "客戶代號"),      text("CUST_NAME", 50, "客戶名稱")};
 }
 
-QStringList purchaseListColumns() {
-    return {"MASTERBILLID", "PROD_ID", "PROD_NAME", "V_QTY", "V_UNIT",
-            "V_PRICE",      "PROVIDER_ID", "PROVIDER_NAME", "V_GIVE_QTY", "PROD_SCALE"};
+namespace {
+
+// Columns titled by their fields' labels; both lists share the widths.
+ColumnLayout storedColumns(const std::vector<db::FieldDef>& fields, const QStringList& names,
+                           const QString& costField) {
+    static const int widths[] = {115, 103, 191, 49, 31, 59, kDefaultWidth, 113, 49, kDefaultWidth};
+    ColumnLayout layout;
+    for (int i = 0; i < names.size(); ++i) {
+        QString title = names[i];
+        for (const db::FieldDef& f : fields)
+            if (f.name == names[i]) title = f.label();
+        layout.push_back({title, widths[i], names[i] == costField, names[i]});
+    }
+    return layout;
 }
 
-QStringList orderListColumns() {
-    return {"MASTERBILLID", "PROD_ID", "PROD_NAME", "V_QTY", "V_UNIT",
-            "V_PRICE",      "CUST_ID", "CUST_NAME", "V_GIVE_QTY", "PROD_SCALE"};
+}  // namespace
+
+const ColumnLayout& purchaseListColumns() {
+    static const ColumnLayout layout =
+        storedColumns(purchaseListFields(),
+                      {"MASTERBILLID", "PROD_ID", "PROD_NAME", "V_QTY", "V_UNIT", "V_PRICE", "PROVIDER_ID",
+                       "PROVIDER_NAME", "V_GIVE_QTY", "PROD_SCALE"},
+                      QStringLiteral("V_PRICE"));
+    return layout;
 }
 
-const std::vector<int>& historyColumnWidths() {
-    static const std::vector<int> widths = {115, 103, 191, 49, 31, 59, -1, 113, 49, -1};
-    return widths;
+const ColumnLayout& orderListColumns() {
+    static const ColumnLayout layout =
+        storedColumns(orderListFields(),
+                      {"MASTERBILLID", "PROD_ID", "PROD_NAME", "V_QTY", "V_UNIT", "V_PRICE", "CUST_ID", "CUST_NAME",
+                       "V_GIVE_QTY", "PROD_SCALE"},
+                      QString());
+    return layout;
 }
 
 void openPurchaseList(db::ClientTable& table, db::Session& session, const QString& key, HistoryChoice choice) {

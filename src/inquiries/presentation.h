@@ -9,10 +9,14 @@ namespace inquiries {
 
 inline constexpr int kDefaultWidth = -1;  // the grid's own width for the column's data
 
+// One column of a grid. A grid whose columns are its table's fields in
+// order is laid out by position; a grid with columns of its own names the
+// field of each.
 struct ColumnLook {
     QString title;
-    int width = kDefaultWidth;
-    bool hiddenUnderCostControl = false;
+    int width = kDefaultWidth;  // 0: the column does not show
+    bool costFigure = false;    // a purchase price or cost: hidden under cost control
+    QString field;              // empty: the field at the column's position
 };
 using ColumnLayout = std::vector<ColumnLook>;
 

@@ -1,6 +1,7 @@
 #include "inquiries/product.h"
 
 #include "db/big5.h"
+#include "db/query.h"
 
 namespace inquiries {
 
@@ -33,8 +34,8 @@ QString searchKey(const QString& key) {
     return QString(QChar(kMatchesNothing));
 }
 
-QString productNameById(db::Query& query, const QString& key) {
-    query.close();
+QString productNameById(db::Session& session, const QString& key) {
+    db::Query query(session);
     query.setSql(kNameById);
     query.clearBindings();
     query.bind(QStringLiteral("key"), searchKey(key));
@@ -42,8 +43,8 @@ QString productNameById(db::Query& query, const QString& key) {
     return query.value(0).text();
 }
 
-ProductMatch productByIdOrBarcode(db::Query& query, const QString& key) {
-    query.close();
+ProductMatch productByIdOrBarcode(db::Session& session, const QString& key) {
+    db::Query query(session);
     query.setSql(kByIdOrBarcode);
     query.clearBindings();
     query.bind(QStringLiteral("key"), searchKey(key));

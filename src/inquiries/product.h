@@ -1,6 +1,6 @@
 #pragma once
 // Choosing the product: its name by id, and an id or barcode turned into the id.
-#include "db/query.h"
+#include "db/session.h"
 
 namespace inquiries {
 
@@ -11,13 +11,13 @@ namespace inquiries {
 QString searchKey(const QString& key);
 
 // The product's name, or "" when no product has this id.
-QString productNameById(db::Query& query, const QString& key);
+QString productNameById(db::Session& session, const QString& key);
 
 struct ProductMatch {
     QString id;    // "" when nothing matches
     QString name;
 };
 // The first product whose id or barcode is the key, as the server returns it.
-ProductMatch productByIdOrBarcode(db::Query& query, const QString& key);
+ProductMatch productByIdOrBarcode(db::Session& session, const QString& key);
 
 }  // namespace inquiries

@@ -26,10 +26,10 @@ const QString kWarehouses = QStringLiteral("select STOCK_ID, STOCK_NAME from STO
 
 }  // namespace
 
-PeriodFigures periodFigures(db::Query& query, const QString& key, Period period, const QDate& today,
+PeriodFigures periodFigures(db::Session& session, const QString& key, Period period, const QDate& today,
                             const Warehouse& warehouse) {
+    db::Query query(session);
     const QString filter = period == Period::Today ? kTodayFilter : period == Period::Month ? kMonthFilter : kDaysFilter;
-    query.close();
     query.setSql(kSumsSelect + filter + (warehouse ? kWarehouseFilter : QString()));
     query.clearBindings();
     query.bind(QStringLiteral("key"), searchKey(key));

@@ -23,7 +23,7 @@ struct PeriodFigures {
 // nullopt: all stores.
 using Warehouse = std::optional<QString>;
 
-PeriodFigures periodFigures(db::Query& query, const QString& key, Period period, const QDate& today,
+PeriodFigures periodFigures(db::Session& session, const QString& key, Period period, const QDate& today,
                             const Warehouse& warehouse);
 void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
                    const Warehouse& warehouse);

@@ -1,6 +1,7 @@
 #include "inquiries/summary.h"
 
 #include "db/format.h"
+#include "db/query.h"
 #include "inquiries/product.h"
 
 namespace inquiries {
@@ -96,15 +97,14 @@ QString summaryQueryText(int taxCost) {
     return {};
 }
 
-void runStockSummary(db::Query& summaryQuery, db::Query& openingQuery, const QString& key, int taxCost,
-                     CellGrid& grid) {
-    summaryQuery.close();
+int runStockSummary(db::Session& session, const QString& key, int taxCost, CellGrid& grid) {
+    db::Query summaryQuery(session);
+    db::Query openingQuery(session);
     summaryQuery.setSql(summaryQueryText(taxCost));
     summaryQuery.clearBindings();
     summaryQuery.bind(QStringLiteral("key"), searchKey(key));
     summaryQuery.open();
 
-    openingQuery.close();
     openingQuery.setSql(kOpening);
     openingQuery.clearBindings();
     openingQuery.bind(QStringLiteral("key"), searchKey(key));
@@ -140,6 +140,7 @@ void runStockSummary(db::Query& summaryQuery, db::Query& openingQuery, const QSt
     }
     grid.setColWidth(7, kWidth);
     for (int c = 0; c < kHeaders.size(); ++c) grid.setCell(c, 0, kHeaders[c]);
+    return grid.rowCount() - 2;  // the grid keeps an empty row at its end
 }
 
 }  // namespace inquiries

@@ -3,7 +3,7 @@
 // movements with the moving average cost, the running stock and its value.
 #include "inquiries/presentation.h"
 
-#include "db/query.h"
+#include "db/session.h"
 
 namespace inquiries {
 
@@ -11,9 +11,8 @@ namespace inquiries {
 // STD_COST (1); any other flag has no query text.
 QString summaryQueryText(int taxCost);
 
-// Runs the summary on `summaryQuery` and the opening cost on `openingQuery`,
-// then fills the grid. An error ends the run where it happens.
-void runStockSummary(db::Query& summaryQuery, db::Query& openingQuery, const QString& key, int taxCost,
-                     CellGrid& grid);
+// Runs the summary and the opening cost, then fills the grid. An error ends
+// the run where it happens. Returns the rows filled under the titles.
+int runStockSummary(db::Session& session, const QString& key, int taxCost, CellGrid& grid);
 
 }  // namespace inquiries

@@ -3,6 +3,7 @@
 #include "db/big5.h"
 #include "db/error.h"
 #include "db/format.h"
+#include "db/query.h"
 #include "inquiries/dates.h"
 #include "inquiries/product.h"
 
@@ -183,7 +184,8 @@ QStringList dayGridQueries(const QString& monthKeyText) {
     return sql;
 }
 
-void fillMonthGrid(db::Query& query, CellGrid& grid, const QString& yearText, const QString& key) {
+void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText, const QString& key) {
+    db::Query query(session);
     shape(grid, kMonthTitles, kMonthWidths.data(), 13);
     const QString prefix = yearText + QLatin1Char('/');
     groupedOrCellByCell(
@@ -201,7 +203,8 @@ void fillMonthGrid(db::Query& query, CellGrid& grid, const QString& yearText, co
         [&] { monthsCellByCell(query, grid, yearText, key); });
 }
 
-void fillDayGrid(db::Query& query, CellGrid& grid, const QString& monthKeyText, const QString& key) {
+void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKeyText, const QString& key) {
+    db::Query query(session);
     shape(grid, kDayTitles, kDayWidths.data(), 32);
     const QString prefix = monthKeyText + QLatin1Char('/');
     groupedOrCellByCell(

@@ -3,16 +3,16 @@
 // receipts by month of a year, and by day of a clicked month.
 #include "inquiries/presentation.h"
 
-#include "db/query.h"
+#include "db/session.h"
 
 #include <QStringList>
 
 namespace inquiries {
 
 // Shapes the month grid and fills rows 1..12 for the year text as typed.
-void fillMonthGrid(db::Query& query, CellGrid& grid, const QString& yearText, const QString& key);
+void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText, const QString& key);
 // Shapes the day grid and fills rows 1..31 for the month key (column 0 of the clicked row).
-void fillDayGrid(db::Query& query, CellGrid& grid, const QString& monthKey, const QString& key);
+void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKey, const QString& key);
 
 // The grouped queries behind the grids, one per value column in grid order,
 // with :key for the product key and :date for the dates' common prefix (the

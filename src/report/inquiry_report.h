@@ -1,31 +1,27 @@
 #pragma once
-// Every inquiry of the window as text tables: the same inquiry modules, the
-// same titles, the same visible columns, the same cell texts.
-#include "app/settings.h"
-#include "report/text_table.h"
+// The report command's dispatcher: a run names a product and an inquiry of
+// the catalogue, and gets back what the window would show of it.
+#include "inquiries/catalogue.h"
+#include "report/table_formats.h"
 
 #include "db/session.h"
 
 #include <QDate>
 
-#include <optional>
-
 namespace report {
 
 struct Request {
     QString product;
-    QString inquiry;                   // one of inquiryNames()
-    std::optional<QString> warehouse;  // store-sales: one warehouse
-    bool all = false;                  // purchases, orders: all lines, not the recent ten
-    QString year;                      // yearly: the year text as typed
-    std::optional<QString> month;      // yearly: the day listing of this month key
+    QString inquiry;  // one of inquiryNames()
+    inquiries::Options options;
 };
 
-// In the order of the window's tabs.
+// The catalogue's names, in the order of the window's tabs.
 const QStringList& inquiryNames();
 
-// Throws db::Error as the window's handlers would meet it.
-std::vector<TextTable> runInquiry(db::Session& session, const app::Flags& flags, const Request& request,
+// Throws db::Error as the window's handlers would meet it (and
+// inquiries::CostWithheld for an inquiry that cost control withholds).
+std::vector<TextTable> runInquiry(db::Session& session, const settings::Flags& flags, const Request& request,
                                   const QDate& today);
 
 }  // namespace report

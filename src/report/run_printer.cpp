@@ -48,6 +48,10 @@ void RunPrinter::error(const Request& run, const QString& message) {
     json_.append(jsonRun(run, "error", message));
 }
 
+void RunPrinter::withheld(const Request& run, const QString& message) {
+    printUtf8(stderr, (several_ ? heading(run) + QStringLiteral(": ") : QString()) + message + QLatin1Char('\n'));
+}
+
 void RunPrinter::finish() {
     if (several_ && format_ == QLatin1String("json")) printUtf8(stdout, QString::fromUtf8(QJsonDocument(json_).toJson()));
 }

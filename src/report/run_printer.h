@@ -5,7 +5,7 @@
 // {product, inquiry, result | error}. Error messages go to stderr, headed the
 // same way when there are several runs.
 #include "report/inquiry_report.h"
-#include "report/text_table.h"
+#include "report/table_formats.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -24,6 +24,9 @@ public:
 
     void result(const Request& run, const std::vector<TextTable>& tables);
     void error(const Request& run, const QString& message);
+    // An inquiry that cost control withholds: its message on stderr, nothing
+    // among the results.
+    void withheld(const Request& run, const QString& message);
     // Prints what was gathered (the JSON array of several runs).
     void finish();
 

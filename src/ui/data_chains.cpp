@@ -3,25 +3,10 @@
 
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
-#include "inquiries/order_history.h"
+#include "inquiries/catalogue.h"
+#include "ui/grid_layout.h"
 
 namespace ui {
-
-namespace {
-
-std::vector<grids::GridColumn> storedColumns(const QStringList& fieldNames, const std::vector<db::FieldDef>& fields) {
-    std::vector<grids::GridColumn> columns;
-    const std::vector<int>& widths = inquiries::historyColumnWidths();
-    for (int i = 0; i < fieldNames.size(); ++i) {
-        QString title = fieldNames[i];
-        for (const db::FieldDef& f : fields)
-            if (f.name == fieldNames[i]) title = f.label();
-        columns.push_back({fieldNames[i], title, widths[size_t(i)], true});
-    }
-    return columns;
-}
-
-}  // namespace
 
 void FormOrlimar::buildDataChains() {
     auto table = [this](const char* name) { return new db::ClientTable(QString::fromLatin1(name), this); };
@@ -34,14 +19,14 @@ void FormOrlimar::buildDataChains() {
     CDS_OrdList = table("CDS_OrdList");
     CDS_Stock = table("CDS_Stock");
     tempCDS = table("tempCDS");
-    SQLQuery1 = std::make_unique<db::Query>(*session_);
-    SQLQuery2 = std::make_unique<db::Query>(*session_);
-    SQLQueryT = std::make_unique<db::Query>(*session_);
 
-    CDS_BuyList->setStoredFields(inquiries::purchaseListFields());
-    CDS_OrdList->setStoredFields(inquiries::orderListFields());
-    DBGrid2->setStoredColumns(storedColumns(inquiries::purchaseListColumns(), inquiries::purchaseListFields()));
-    DBGrid3->setStoredColumns(storedColumns(inquiries::orderListColumns(), inquiries::orderListFields()));
+    // The two lists keep the fields and columns of their own design.
+    const inquiries::Inquiry& purchases = inquiries::inquiryNamed(QStringLiteral("purchases"));
+    const inquiries::Inquiry& orders = inquiries::inquiryNamed(QStringLiteral("orders"));
+    purchases.defineTable(*CDS_BuyList);
+    orders.defineTable(*CDS_OrdList);
+    DBGrid2->setStoredColumns(storedColumns(purchases.columns));
+    DBGrid3->setStoredColumns(storedColumns(orders.columns));
 
     zebdbgrid1->setTable(ClientDataSet1);
     zebdbgrid2->setTable(ClientDataSet2);

@@ -1,9 +1,9 @@
 #include "ui/form_orlimar.h"
 
-#include "app/error_text.h"
+#include "settings/error_text.h"
 #include "db/error.h"
 #include "grids/data_grid.h"
-#include "inquiries/ledger.h"
+#include "inquiries/catalogue.h"
 #include "inquiries/product.h"
 #include "ui/grid_layout.h"
 #include "ui/panel.h"
@@ -22,13 +22,13 @@ namespace ui {
 
 FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)),
-      session_(std::make_unique<db::Session>(QDir(options_.settingsDir).filePath(app::kConnectionsFile))) {
+      session_(std::make_unique<db::Session>(QDir(options_.settingsDir).filePath(settings::kConnectionsFile))) {
     setObjectName(QStringLiteral("FormOrlimar"));
     if (!options_.errorBox)
         options_.errorBox = [this](const QString& title, const QString& message) {
             QMessageBox::critical(this, title, message);
         };
-    if (!options_.clock) options_.clock = app::systemClock();
+    if (!options_.clock) options_.clock = settings::systemClock();
     buildControls();
     StatusLabel = new QLabel(Panel3);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -67,7 +67,7 @@ bool FormOrlimar::guarded(const std::function<void()>& handler) {
             message = QString::fromLocal8Bit(e.what());
         }
     }
-    options_.errorBox(options_.applicationTitle, app::errorBoxText(message));
+    options_.errorBox(options_.applicationTitle, settings::errorBoxText(message));
     return false;
 }
 
@@ -81,12 +81,13 @@ void FormOrlimar::inquiry(const std::function<void()>& handler, const std::funct
 
 void FormOrlimar::FormCreate() {
     guarded([this] {
-        flags_.costControl = app::readCostControl(options_.settingsDir);
-        flags_.taxCost = app::readTaxCost(options_.settingsDir);
+        flags_.costControl = settings::readCostControl(options_.settingsDir);
+        flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
-        Edit2->setText(inquiries::productNameById(*SQLQuery2, productKey()));
-        inquiries::defineLedgerTable(*tempCDS);
-        applyColumnLayout(*DBGrid1, inquiries::ledgerColumns(), std::nullopt);
+        Edit2->setText(inquiries::productNameById(*session_, productKey()));
+        const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));
+        ledger.defineTable(*tempCDS);
+        applyColumnLayout(*DBGrid1, ledger.columns, flags_.costControl);
     });
 }
 
@@ -98,7 +99,15 @@ void FormOrlimar::showEvent(QShowEvent* event) {
     }
 }
 
-void FormOrlimar::FormShow() { TabSheet5->setEnabled(flags_.costControl == 0); }
+void FormOrlimar::FormShow() {
+    TabSheet5->setEnabled(flags_.costControl == 0);
+    hideCostColumns();
+}
+
+void FormOrlimar::hideCostColumns() {
+    applyCostControl(*DBGrid1, inquiries::inquiryNamed(QStringLiteral("ledger")).columns, flags_.costControl);
+    applyCostControl(*DBGrid2, inquiries::inquiryNamed(QStringLiteral("purchases")).columns, flags_.costControl);
+}
 
 bool FormOrlimar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1) {

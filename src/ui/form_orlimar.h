@@ -1,11 +1,11 @@
 #pragma once
-// The one window of the program: every control, every client table and query,
-// and every handler. Handlers run to their end; an error ends a handler in the
+// The one window of the program: every control, every client table, and
+// every handler; what an inquiry runs and shows comes from the catalogue. Handlers run to their end; an error ends a handler in the
 // error box and the window stays usable.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "db/client_table.h"
-#include "db/query.h"
 #include "db/session.h"
+#include "inquiries/catalogue.h"
 #include "inquiries/store_sales.h"
 
 #include <QWidget>
@@ -41,14 +41,14 @@ public:
         QString settingsDir;         // Halvern.ini, Halvern.Dat, connections.ini
         QString applicationTitle;    // the error box's title
         QStringList arguments;       // command-line arguments after the program name
-        app::Clock clock;            // today's date
+        settings::Clock clock;            // today's date
         ErrorBox errorBox;           // empty: the standard error box
     };
     explicit FormOrlimar(Options options, QWidget* parent = nullptr);
     ~FormOrlimar() override;
 
 
-    const app::Flags& flags() const { return flags_; }
+    const settings::Flags& flags() const { return flags_; }
     db::Session& session() { return *session_; }
 
     // --- handlers ------------------------------------------------------------
@@ -91,12 +91,18 @@ private:
     // (rows() < 0: nothing ran, nothing to say).
     void inquiry(const std::function<void()>& handler, const std::function<int()>& rows);
     QString productKey() const;
+    // An inquiry's request for the product in the product box.
+    inquiries::Request request(inquiries::Options options = {}) const;
+    // Runs the inquiry of a tab into the window's table and lays out the grid's columns.
+    void runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& grid, inquiries::Options options = {});
+    // Cost figures hidden from the moment the window shows under cost control.
+    void hideCostColumns();
     int activeTableRows() const;
     // Today's, this month's and the last 90 days' till sales, and today's till lines.
     void refreshStoreSales(const inquiries::Warehouse& warehouse);
 
     Options options_;
-    app::Flags flags_;
+    settings::Flags flags_;
     std::unique_ptr<db::Session> session_;
     bool shownOnce_ = false;
 
@@ -191,9 +197,6 @@ public:
     db::ClientTable* CDS_OrdList = nullptr;
     db::ClientTable* CDS_Stock = nullptr;
     db::ClientTable* tempCDS = nullptr;
-    std::unique_ptr<db::Query> SQLQuery1;
-    std::unique_ptr<db::Query> SQLQuery2;
-    std::unique_ptr<db::Query> SQLQueryT;
 };
 
 }  // namespace ui

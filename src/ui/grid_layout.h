@@ -1,18 +1,25 @@
 #pragma once
-// Titles, widths and visibility of a data grid's columns, set by position
-// after every open.
+// Titles, widths and visibility of a data grid's columns from an inquiry's
+// column layout.
 #include "inquiries/presentation.h"
 
-#include <optional>
+#include <vector>
 
 namespace grids {
 class DataGrid;
-}
+struct GridColumn;
+}  // namespace grids
 
 namespace ui {
 
-// costControl: the flag when the columns marked for it are to follow it now,
-// nullopt to leave their visibility alone.
-void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, std::optional<int> costControl);
+// A grid whose columns are its table's fields gets titles and widths by
+// position after every open; in any grid the cost figures show only when
+// the cost-control flag is 0.
+void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);
+// The cost figures alone, shown or hidden by the flag.
+void applyCostControl(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);
+
+// The columns of a grid that keeps its own, one per look.
+std::vector<grids::GridColumn> storedColumns(const inquiries::ColumnLayout& layout);
 
 }  // namespace ui

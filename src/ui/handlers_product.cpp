@@ -1,9 +1,9 @@
 // Choosing the product and running the inquiry of the active tab.
 #include "ui/form_orlimar.h"
 
-#include "inquiries/documents.h"
+#include "grids/data_grid.h"
+#include "inquiries/catalogue.h"
 #include "inquiries/product.h"
-#include "inquiries/transfers.h"
 #include "ui/grid_layout.h"
 
 #include <QLineEdit>
@@ -12,20 +12,21 @@
 namespace ui {
 
 namespace {
-enum TabIndex { kReceiving = 0, kSales = 1, kStoreSales = 2, kRequests = 3, kPurchases = 6, kTransfers = 7 };
+// The tabs whose inquiry the product bar runs.
+enum TabIndex { kReceiving = 0, kSales = 1, kStoreSales = 2, kRequests = 3, kTransfers = 7 };
 }  // namespace
 
 void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;  // Enter, whatever the modifiers
     guarded([this] {
-        Edit2->setText(inquiries::productNameById(*SQLQuery1, productKey()));
+        Edit2->setText(inquiries::productNameById(*session_, productKey()));
         SpeedButton1Click();
     });
 }
 
 void FormOrlimar::Edit1Exit() {
     guarded([this] {
-        const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*SQLQuery1, productKey());
+        const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*session_, productKey());
         Edit2->setText(match.name);
         Edit1->setText(match.id);
     });
@@ -37,31 +38,27 @@ void FormOrlimar::PageControl1Change() { SpeedButton1Click(); }
 
 void FormOrlimar::SpeedButton1Click() {
     inquiry([this] {
-        const QString key = productKey();
-        switch (PageControl1->currentIndex()) {
-        case kReceiving:
-            inquiries::openReceivingDocuments(*ClientDataSet1, *session_, key);
-            applyColumnLayout(*zebdbgrid1, inquiries::receivingColumns(), flags_.costControl);
-            break;
-        case kSales:
-            inquiries::openSalesDocuments(*ClientDataSet2, *session_, key);
-            applyColumnLayout(*zebdbgrid2, inquiries::salesColumns(), std::nullopt);
-            break;
-        case kStoreSales:
-            refreshStoreSales(std::nullopt);
-            break;
-        case kRequests:
-            inquiries::openTransferRequests(*ClientDataSet4, *session_, key);
-            applyColumnLayout(*zebdbgrid4, inquiries::transferRequestColumns(), std::nullopt);
-            break;
-        case kTransfers:
-            inquiries::openWarehouseTransfers(*ClientDataSet5, *session_, key);
-            applyColumnLayout(*zebdbgrid5, inquiries::warehouseTransferColumns(), std::nullopt);
-            break;
-        default:
-            break;  // those tabs have their own buttons
+        const int tab = PageControl1->currentIndex();
+        switch (tab) {
+        case kReceiving: runIntoGrid(tab, *ClientDataSet1, *zebdbgrid1); break;
+        case kSales: runIntoGrid(tab, *ClientDataSet2, *zebdbgrid2); break;
+        case kStoreSales: refreshStoreSales(std::nullopt); break;
+        case kRequests: runIntoGrid(tab, *ClientDataSet4, *zebdbgrid4); break;
+        case kTransfers: runIntoGrid(tab, *ClientDataSet5, *zebdbgrid5); break;
+        default: break;  // those tabs have their own buttons
         }
     }, [this] { return activeTableRows(); });
+}
+
+void FormOrlimar::runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& grid, inquiries::Options options) {
+    const inquiries::Inquiry& in = *inquiries::inquiryOfTab(tab);
+    inquiries::Output output{&table, nullptr};
+    inquiries::runInquiry(in, request(std::move(options)), output);
+    applyColumnLayout(grid, in.columns, flags_.costControl);
+}
+
+inquiries::Request FormOrlimar::request(inquiries::Options options) const {
+    return {*session_, productKey(), std::move(options), flags_, options_.clock()};
 }
 
 // The rows the product bar's inquiry showed on the active tab; -1 where it runs nothing.

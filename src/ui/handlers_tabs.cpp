@@ -4,10 +4,9 @@
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
-#include "inquiries/ledger.h"
-#include "inquiries/order_history.h"
-#include "inquiries/summary.h"
-#include "inquiries/yearly.h"
+#include "inquiries/catalogue.h"
+#include "inquiries/store_sales.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_layout.h"
 #include "ui/radio_group.h"
 #include "ui/string_grid_cells.h"
@@ -17,26 +16,23 @@
 namespace ui {
 
 namespace {
-std::optional<inquiries::HistoryChoice> historyChoice(int itemIndex) {
-    if (itemIndex == 0) return inquiries::HistoryChoice::Recent;
-    if (itemIndex == 1) return inquiries::HistoryChoice::All;
-    return std::nullopt;
+enum TabIndex { kStoreSales = 2, kSummary = 4, kLedger = 5, kPurchases = 6, kOrders = 8, kYearly = 9 };
+
+// The radio group's choice; nullopt when none is checked (nothing runs).
+std::optional<inquiries::Options> historyChoice(int itemIndex) {
+    if (itemIndex != 0 && itemIndex != 1) return std::nullopt;
+    inquiries::Options options;
+    options.all = itemIndex == 1;
+    return options;
 }
 }  // namespace
 
 void FormOrlimar::refreshStoreSales(const inquiries::Warehouse& warehouse) {
-    const QString key = productKey();
-    const QDate today = options_.clock();
-    auto show = [&](inquiries::Period period, QLineEdit* qty, QLineEdit* amount, QLineEdit* average) {
-        const inquiries::PeriodFigures f = inquiries::periodFigures(*SQLQuery1, key, period, today, warehouse);
-        qty->setText(f.quantity);
-        amount->setText(f.amount);
-        average->setText(f.average);
-    };
-    show(inquiries::Period::Today, Edit3, Edit4, Edit5);
-    inquiries::openTillLines(*ClientDataSet3, *session_, key, today, warehouse);
-    show(inquiries::Period::Month, Edit6, Edit7, Edit8);
-    show(inquiries::Period::Last90Days, Edit9, Edit10, Edit11);
+    FigureBoxes figures({{{Edit3, Edit4, Edit5}, {Edit6, Edit7, Edit8}, {Edit9, Edit10, Edit11}}});
+    inquiries::Options options;
+    options.warehouse = warehouse;
+    inquiries::Output output{ClientDataSet3, &figures};
+    inquiries::runInquiry(*inquiries::inquiryOfTab(kStoreSales), request(options), output);
 }
 
 void FormOrlimar::SpeedButton6Click() {
@@ -53,18 +49,14 @@ void FormOrlimar::SpeedButton2Click() {
     inquiry(
         [this] {
             StringGridCells cells(*StringGrid1);
-            inquiries::runStockSummary(*SQLQueryT, *SQLQuery1, productKey(), flags_.taxCost, cells);
+            inquiries::Output output{nullptr, &cells};
+            inquiries::runInquiry(*inquiries::inquiryOfTab(kSummary), request(), output);
         },
         [this] { return StringGrid1->rowCountCells() - 2; });
 }
 
 void FormOrlimar::SpeedButton3Click() {
-    inquiry(
-        [this] {
-            inquiries::runStockLedger(*SQLQueryT, *SQLQuery2, *SQLQuery1, *tempCDS, productKey());
-            applyColumnLayout(*DBGrid1, inquiries::ledgerColumns(), flags_.costControl);
-        },
-        [this] { return tempCDS->rowCount(); });
+    inquiry([this] { runIntoGrid(kLedger, *tempCDS, *DBGrid1); }, [this] { return tempCDS->rowCount(); });
 }
 
 void FormOrlimar::TabSheet7Show() { SpeedButton4Click(); }
@@ -72,9 +64,12 @@ void FormOrlimar::TabSheet7Show() { SpeedButton4Click(); }
 void FormOrlimar::SpeedButton4Click() {
     inquiry(
         [this] {
-            if (const auto choice = historyChoice(RadioGroup1->itemIndex()))
-                inquiries::openPurchaseList(*CDS_BuyList, *session_, productKey(), *choice);
-            DBGrid2->setColumnVisible(inquiries::kPurchasePriceColumn, flags_.costControl == 0);
+            const inquiries::Inquiry& purchases = *inquiries::inquiryOfTab(kPurchases);
+            if (const auto choice = historyChoice(RadioGroup1->itemIndex())) {
+                inquiries::Output output{CDS_BuyList, nullptr};
+                inquiries::runInquiry(purchases, request(*choice), output);
+            }
+            applyCostControl(*DBGrid2, purchases.columns, flags_.costControl);
         },
         [this] { return CDS_BuyList->rowCount(); });
 }
@@ -82,8 +77,10 @@ void FormOrlimar::SpeedButton4Click() {
 void FormOrlimar::SpeedButton5Click() {
     inquiry(
         [this] {
-            if (const auto choice = historyChoice(RadioGroup2->itemIndex()))
-                inquiries::openOrderList(*CDS_OrdList, *session_, productKey(), *choice);
+            if (const auto choice = historyChoice(RadioGroup2->itemIndex())) {
+                inquiries::Output output{CDS_OrdList, nullptr};
+                inquiries::runInquiry(*inquiries::inquiryOfTab(kOrders), request(*choice), output);
+            }
         },
         [this] { return CDS_OrdList->rowCount(); });
 }
@@ -92,7 +89,10 @@ void FormOrlimar::SpeedButton7Click() {
     inquiry(
         [this] {
             StringGridCells cells(*AdvStringGrid1);
-            inquiries::fillMonthGrid(*SQLQuery2, cells, Edit_Year->text(), productKey());
+            inquiries::Options options;
+            options.year = Edit_Year->text();
+            inquiries::Output output{nullptr, &cells};
+            inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
         },
         [] { return 12; });
 }
@@ -103,7 +103,10 @@ void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
     inquiry(
         [this, row] {
             StringGridCells cells(*AdvStringGrid2);
-            inquiries::fillDayGrid(*SQLQuery2, cells, AdvStringGrid1->cell(0, row), productKey());
+            inquiries::Options options;
+            options.month = AdvStringGrid1->cell(0, row);
+            inquiries::Output output{nullptr, &cells};
+            inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
         },
         [] { return 31; });
 }

@@ -1,8 +1,8 @@
-#include "app/error_text.h"
+#include "settings/error_text.h"
 
 #include <QFileInfo>
 
-namespace app {
+namespace settings {
 
 QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
@@ -15,4 +15,4 @@ QString applicationTitle(const QString& executablePath) {
     return name.isEmpty() ? name : name.left(1) + name.mid(1).toLower();
 }
 
-}  // namespace app
+}  // namespace settings

@@ -1,5 +1,7 @@
 #pragma once
-// A table of texts with a title row, and its three printed forms.
+// The three printed forms of a table of texts.
+#include "db/text_table.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -8,11 +10,7 @@
 
 namespace report {
 
-struct TextTable {
-    QString name;  // what the table is, when an inquiry prints more than one
-    QStringList titles;
-    std::vector<QStringList> rows;
-};
+using db::TextTable;
 
 // An aligned table for a terminal; wide characters count as two columns.
 QString toText(const std::vector<TextTable>& tables);

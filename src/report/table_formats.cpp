@@ -1,4 +1,4 @@
-#include "report/text_table.h"
+#include "report/table_formats.h"
 
 #include "db/csv.h"
 

@@ -1,13 +1,14 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "db/client_table.h"
+#include "db/error.h"
 #include "db/format.h"
 #include "db/ini_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-namespace app {
+namespace settings {
 
 Clock systemClock() {
     return [] { return QDate::currentDate(); };
@@ -31,6 +32,17 @@ int readTaxCost(const QString& settingsDir) {
     return db::parseInt32(text, flag) ? flag : 0;
 }
 
+Flags readFlags(const QString& settingsDir) {
+    Flags flags;
+    flags.costControl = readCostControl(settingsDir);
+    try {
+        flags.taxCost = readTaxCost(settingsDir);
+    } catch (const db::Error& e) {
+        flags.taxCostError = e.message();
+    }
+    return flags;
+}
+
 QString executableDir() { return QCoreApplication::applicationDirPath(); }
 
-}  // namespace app
+}  // namespace settings

@@ -5,12 +5,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-namespace app {
+namespace settings {
 
 struct Flags {
-    int costControl = 0;  // non-zero hides cost prices and disables the summary tab
+    int costControl = 0;  // non-zero: no cost figure leaves the program
     int taxCost = 0;      // which amount the stock movement summary uses
+    // Why the tax-cost flag could not be read, for the one inquiry that needs
+    // it (the report runs the others all the same).
+    std::optional<QString> taxCostError;
 };
 
 // Today's date; tests set their own.
@@ -28,8 +32,11 @@ int readCostControl(const QString& settingsDir);
 // "Cost_Tax" of the first record of the settings dataset file; throws a
 // db::Error when the file cannot be read or has no such field.
 int readTaxCost(const QString& settingsDir);
+// Both flags; a settings dataset file that cannot be read leaves the tax-cost
+// flag 0 and says why in taxCostError.
+Flags readFlags(const QString& settingsDir);
 
 // The folder of the running executable.
 QString executableDir();
 
-}  // namespace app
+}  // namespace settings

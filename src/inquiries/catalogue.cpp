@@ -1,0 +1,186 @@
+#include "inquiries/catalogue.h"
+
+#include "inquiries/documents.h"
+#include "inquiries/ledger.h"
+#include "inquiries/order_history.h"
+#include "inquiries/product.h"
+#include "inquiries/store_sales.h"
+#include "inquiries/summary.h"
+#include "inquiries/transfers.h"
+#include "inquiries/yearly.h"
+
+namespace inquiries {
+
+namespace {
+
+const QString kWithheldSummary = QStringLiteral("成本管制中：不提供匯整資料");
+
+void productName(const Request& rq, Output& out) {
+    CellGrid& grid = *out.grid;
+    grid.setColCount(1);
+    grid.setRowCount(2);
+    grid.setCell(0, 0, QStringLiteral("商品名稱"));
+    grid.setCell(0, 1, productNameById(rq.session, rq.key));
+    out.gridRows = 1;
+}
+
+// The figures go into a grid of three periods by quantity, amount and average
+// price; today's till lines into the table, read between today's figures
+// and the month's as the window always did.
+void storeSales(const Request& rq, Output& out) {
+    CellGrid& grid = *out.grid;
+    grid.setColCount(4);
+    grid.setRowCount(4);
+    const QStringList titles = {QString(), "數量", "金額", "均單價"};
+    for (int c = 0; c < titles.size(); ++c) grid.setCell(c, 0, titles[c]);
+    auto period = [&](Period p, int row, const char* label) {
+        const PeriodFigures f = periodFigures(rq.session, rq.key, p, rq.today, rq.options.warehouse);
+        grid.setCell(0, row, QString::fromUtf8(label));
+        grid.setCell(1, row, f.quantity);
+        grid.setCell(2, row, f.amount);
+        grid.setCell(3, row, f.average);
+    };
+    period(Period::Today, 1, "今日銷售");
+    openTillLines(*out.table, rq.session, rq.key, rq.today, rq.options.warehouse);
+    period(Period::Month, 2, "本月銷售");
+    period(Period::Last90Days, 3, "90天銷售");
+    out.gridRows = 3;
+}
+
+void stockSummary(const Request& rq, Output& out) {
+    if (rq.flags.taxCostError) throw db::FileError(*rq.flags.taxCostError);
+    out.gridRows = runStockSummary(rq.session, rq.key, rq.flags.taxCost, *out.grid);
+}
+
+void yearlySales(const Request& rq, Output& out) {
+    if (rq.options.month) {
+        fillDayGrid(rq.session, *out.grid, *rq.options.month, rq.key);
+        out.gridRows = 31;
+    } else {
+        fillMonthGrid(rq.session, *out.grid, rq.options.year, rq.key);
+        out.gridRows = 12;
+    }
+}
+
+HistoryChoice historyChoice(const Request& rq) { return rq.options.all ? HistoryChoice::All : HistoryChoice::Recent; }
+
+using TableOpener = void (*)(db::ClientTable&, db::Session&, const QString&);
+std::function<void(const Request&, Output&)> opens(TableOpener open) {
+    return [open](const Request& rq, Output& out) { open(*out.table, rq.session, rq.key); };
+}
+
+std::vector<Inquiry> makeCatalogue() {
+    const bool table = true, grid = true;
+    return {
+        {"name", -1, !table, grid, {}, CostRule::Open, {}, productName},
+        {"receiving", 0, table, !grid, receivingColumns(), CostRule::Hidden, {}, opens(openReceivingDocuments)},
+        {"sales", 1, table, !grid, salesColumns(), CostRule::Open, {}, opens(openSalesDocuments)},
+        {"store-sales", 2, table, grid, {}, CostRule::Open, {}, storeSales},
+        {"requests", 3, table, !grid, transferRequestColumns(), CostRule::Open, {}, opens(openTransferRequests)},
+        {"summary", 4, !table, grid, {}, CostRule::Withheld, {}, stockSummary},
+        {"ledger", 5, table, !grid, ledgerColumns(), CostRule::Hidden, defineLedgerTable,
+         [](const Request& rq, Output& out) { runStockLedger(rq.session, *out.table, rq.key, rq.flags.costControl); }},
+        {"purchases", 6, table, !grid, purchaseListColumns(), CostRule::Hidden,
+         [](db::ClientTable& t) { t.setStoredFields(purchaseListFields()); },
+         [](const Request& rq, Output& out) { openPurchaseList(*out.table, rq.session, rq.key, historyChoice(rq)); }},
+        {"transfers", 7, table, !grid, warehouseTransferColumns(), CostRule::Open, {},
+         opens(openWarehouseTransfers)},
+        {"orders", 8, table, !grid, orderListColumns(), CostRule::Open,
+         [](db::ClientTable& t) { t.setStoredFields(orderListFields()); },
+         [](const Request& rq, Output& out) { openOrderList(*out.table, rq.session, rq.key, historyChoice(rq)); }},
+        {"yearly", 9, !table, grid, {}, CostRule::Open, {}, yearlySales},
+    };
+}
+
+}  // namespace
+
+const std::vector<Inquiry>& catalogue() {
+    static const std::vector<Inquiry> entries = makeCatalogue();  // immutable once built
+    return entries;
+}
+
+const Inquiry* findInquiry(const QString& name) {
+    for (const Inquiry& in : catalogue())
+        if (in.name == name) return &in;
+    return nullptr;
+}
+
+const Inquiry* inquiryOfTab(int tab) {
+    for (const Inquiry& in : catalogue())
+        if (in.tab == tab && tab >= 0) return &in;
+    return nullptr;
+}
+
+const Inquiry& inquiryNamed(const QString& name) {
+    if (const Inquiry* in = findInquiry(name)) return *in;
+    throw db::Error(QStringLiteral("unknown inquiry %1").arg(name));
+}
+
+void runInquiry(const Inquiry& inquiry, const Request& request, Output& output) {
+    if (inquiry.costRule == CostRule::Withheld && request.flags.costControl != 0) throw CostWithheld(kWithheldSummary);
+    output.gridRows = 0;
+    inquiry.run(request, output);
+}
+
+bool columnShows(const ColumnLook& look, int costControl) {
+    return look.width != 0 && !(look.costFigure && costControl != 0);
+}
+
+std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, int costControl) {
+    std::vector<db::TextTable> tables;
+    if (inquiry.producesGrid && output.grid) {
+        const CellGrid& grid = *output.grid;
+        db::TextTable t;
+        for (int c = 0; c < grid.colCount(); ++c) t.titles << grid.cell(c, 0);
+        for (int r = 1; r <= output.gridRows && r < grid.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < grid.colCount(); ++c) row << grid.cell(c, r);
+            t.rows.push_back(row);
+        }
+        tables.push_back(t);
+    }
+    if (inquiry.producesTable && output.table) {
+        const db::ClientTable& table = *output.table;
+        db::TextTable t;
+        std::vector<int> shown;
+        const bool ownColumns = !inquiry.columns.empty() && !inquiry.columns.front().field.isEmpty();
+        if (ownColumns) {
+            for (const ColumnLook& look : inquiry.columns) {
+                if (!columnShows(look, costControl)) continue;
+                shown.push_back(table.requireField(look.field));
+                t.titles << look.title;
+            }
+        } else {
+            for (int f = 0; f < int(table.fields().size()); ++f) {
+                const ColumnLook look = size_t(f) < inquiry.columns.size()
+                                            ? inquiry.columns[size_t(f)]
+                                            : ColumnLook{table.fields()[size_t(f)].label()};
+                if (!columnShows(look, costControl)) continue;
+                shown.push_back(f);
+                t.titles << look.title;
+            }
+        }
+        for (int r = 0; r < table.rowCount(); ++r) {
+            QStringList row;
+            for (int f : shown) row << table.valueAt(r, f).text();
+            t.rows.push_back(row);
+        }
+        tables.push_back(t);
+    }
+    if (tables.size() == 2) {  // store sales: the figures, then the till lines
+        tables[0].name = QStringLiteral("figures");
+        tables[1].name = QStringLiteral("lines");
+    }
+    return tables;
+}
+
+std::vector<db::TextTable> runToTables(const Inquiry& inquiry, const Request& request) {
+    db::ClientTable table(QStringLiteral("ClientDataSet"));
+    TextGrid grid;
+    if (inquiry.defineTable) inquiry.defineTable(table);
+    Output output{inquiry.producesTable ? &table : nullptr, inquiry.producesGrid ? &grid : nullptr};
+    runInquiry(inquiry, request, output);
+    return shownTables(inquiry, output, request.flags.costControl);
+}
+
+}  // namespace inquiries
