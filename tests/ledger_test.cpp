@@ -1,6 +1,8 @@
 // The stock ledger: every movement of the product in date order, till sales
-// merged per day, the supplier or customer of each document, filled into the
-// ledger table by "展示" and shown in its grid.
+// merged per day, the supplier or customer of each document. What the lines
+// hold is tested through the catalogue; how "展示" fills the window's ledger
+// table and grid, through the window.
+#include "catalogue_fixture.h"
 #include "grids/data_grid.h"
 #include "window_fixture.h"
 
@@ -29,6 +31,31 @@ std::vector<Line> lines(const grids::DataGrid& grid) {
     }
     return out;
 }
+
+Line lineOf(const QStringList& cells) { return Line(cells.begin(), cells.end()); }
+
+// The ledger as the catalogue shows it.
+std::vector<Line> ledger(CatalogueFixture& f, const QString& key = QStringLiteral("A0001")) {
+    std::vector<Line> out;
+    for (const QStringList& row : f.table(QStringLiteral("ledger"), key).rows) out.push_back(lineOf(row));
+    return out;
+}
+
+// A ledger table kept across runs, as the window keeps tempCDS.
+struct KeptLedger {
+    KeptLedger() { inquiries::inquiryNamed(QStringLiteral("ledger")).defineTable(table); }
+    db::ClientTable table{QStringLiteral("tempCDS")};
+    int field(const char* name) const { return table.fieldIndex(QString::fromLatin1(name)); }
+    std::vector<Line> lines() const {
+        std::vector<Line> out;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            Line line;
+            for (int c = 0; c < int(table.fields().size()); ++c) line.push_back(table.valueAt(r, c).text());
+            out.push_back(line);
+        }
+        return out;
+    }
+};
 
 // Only the fields a test is about: FLAG, BILL_DATE, MASTERBILLID, QTY.
 Line movement(const Line& line) { return Line(line.begin() + 1, line.begin() + 5); }
@@ -65,9 +92,9 @@ void tillDetail(testsupport::FixtureDatabase& db, const char* date, int saleNo, 
                 .arg(date, QString::number(saleNo), qty));
 }
 
-TEST(StockLedger, EveryMovementClassWithItsSignFlagPricesAndRemark) {
-    WindowFixture f;
-    auto& db = f.database;
+// One line of every movement class, each on its own day, with the masters
+// of classes 1 to 4.
+void plantEveryClass(testsupport::FixtureDatabase& db) {
     product(db);
     db.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, PROVIDER_ID, PROVIDER_NAME) VALUES ('IN001', 'P01', '大華')");
     db.exec("INSERT INTO INSTORAGEBK_MASTER (MASTERBILLID, PROVIDER_ID, PROVIDER_NAME) VALUES ('IB001', 'P02', '小華')");
@@ -103,14 +130,11 @@ TEST(StockLedger, EveryMovementClassWithItsSignFlagPricesAndRemark) {
     // Lines of another product stay out.
     db.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, QTY, V_PRICE) "
             "VALUES ('SA009', '2008/01/03', '銷貨', 'A0002', 5, 45)");
+}
 
-    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
-    w.show();
-    w.PageControl1->setCurrentIndex(5);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
-
-    EXPECT_TRUE(f.errors.empty());
+TEST(StockLedger, EveryMovementClassWithItsSignFlagPricesAndRemark) {
+    CatalogueFixture f;
+    plantEveryClass(f.database);
     const std::vector<Line> expected = {
         {"1", "進貨", "2008/01/01", "IN001", "12", "20", "20", "P01-大華"},
         {"2", "進貨退出", "2008/01/02", "IB001", "-4", "21", "21", "P02-小華"},
@@ -126,9 +150,36 @@ TEST(StockLedger, EveryMovementClassWithItsSignFlagPricesAndRemark) {
         {"12", "組合", "2008/01/12", "AS001", "-2", "50", "30.5", ""},
         {"13", "拆解入庫", "2008/01/13", "AS002", "1", "50", "30.5", ""},
     };
-    EXPECT_EQ(lines(*w.DBGrid1), expected);
+    EXPECT_EQ(ledger(f), expected);
     // The last line written stays the current one.
-    EXPECT_EQ(w.tempCDS->recNo(), 12);
+    KeptLedger kept;
+    f.runInto(QStringLiteral("ledger"), kept.table);
+    EXPECT_EQ(kept.table.recNo(), 12);
+}
+
+TEST(StockLedger, UnderCostControlNoPurchasePriceOrStandardCostShows) {
+    CatalogueFixture f;
+    plantEveryClass(f.database);
+    // A till row merged into the day's till-detail line brings its till price.
+    till(f.database, "2008/01/06", 7003, "1", "49");
+    f.settings.writeHalvernIni(QStringLiteral("[privite]\r\nCOST_CTRL=1\r\n"));
+    const db::TextTable shown = f.table(QStringLiteral("ledger"));
+    EXPECT_EQ(shown.titles, (QStringList{"序", "單別", "日期", "單號", "數量", "售價", "備註"}));
+    // sno, class, 售價: empty where it would be a purchase price (1, 2) or the
+    // standard cost (5, 6, 8, 10, 11).
+    const std::vector<std::pair<int, QString>> salePrices = {
+        {1, ""}, {2, ""}, {3, "45"}, {4, "44"}, {5, ""}, {6, "49"}, {7, "48"},
+        {8, ""}, {9, "27"}, {10, ""}, {11, ""}, {12, "50"}, {13, "50"},
+    };
+    ASSERT_EQ(shown.rows.size(), salePrices.size());
+    for (size_t i = 0; i < salePrices.size(); ++i) {
+        SCOPED_TRACE(salePrices[i].first);
+        EXPECT_EQ(shown.rows[i][5], salePrices[i].second);
+    }
+    // The table itself holds no cost either: the hidden column is empty too.
+    KeptLedger kept;
+    f.runInto(QStringLiteral("ledger"), kept.table);
+    for (int r : {0, 1, 4, 7, 9, 10}) EXPECT_TRUE(kept.table.valueAt(r, kept.field("B_PRICE")).isNull()) << r;
 }
 
 TEST(StockLedger, RunsOnlyFromItsOwnButton) {
@@ -145,16 +196,14 @@ TEST(StockLedger, RunsOnlyFromItsOwnButton) {
 }
 
 TEST(StockLedger, OrderedByDateThenDocumentNumberAsText) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     receipt(f.database, "B2", "2008/02/01", "1");
     sale(f.database, "A9", "2008/02/01", "1");
     till(f.database, "2008/02/01", 10, "1");
     receipt(f.database, "Z1", "2008/01/31", "1");
     sale(f.database, "A1", "2008/02/02", "1");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> got = lines(*w.DBGrid1);
+    const std::vector<Line> got = ledger(f);
     ASSERT_EQ(got.size(), 5u);
     const std::vector<Line> expected = {
         {"進貨", "2008/01/31", "Z1", "1"}, {"銷門市", "2008/02/01", "10", "-1"}, {"銷貨", "2008/02/01", "A9", "-1"},
@@ -167,23 +216,21 @@ TEST(StockLedger, OrderedByDateThenDocumentNumberAsText) {
 }
 
 TEST(StockLedger, TillSalesOfADayMergeIntoOneLine) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     // As text "10" comes before "9": the 9 is the later row.
     till(f.database, "2008/03/01", 9, "2", "40");
     till(f.database, "2008/03/01", 10, "3", "45");
     till(f.database, "2008/03/02", 11, "1", "48");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
     const std::vector<Line> expected = {
         {"1", "銷門市", "2008/03/01", "9", "-5", "40", "40", "門市"},
         {"2", "銷門市", "2008/03/02", "11", "-1", "48", "48", "門市"},
     };
-    EXPECT_EQ(lines(*w.DBGrid1), expected);
+    EXPECT_EQ(ledger(f), expected);
 }
 
 TEST(StockLedger, TillSaleMergesIntoALineOfTheSameFlagAndDay) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     tillDetail(f.database, "2008/03/01", 50, "4");
     till(f.database, "2008/03/01", 60, "1", "48");
@@ -194,26 +241,22 @@ TEST(StockLedger, TillSaleMergesIntoALineOfTheSameFlagAndDay) {
     // A sales document flagged like the tills takes the till rows of its day.
     sale(f.database, "0001", "2008/03/03", "5", "銷門市");
     till(f.database, "2008/03/03", 70, "2", "47");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
     const std::vector<Line> expected = {
         {"1", "銷門市", "2008/03/01", "60", "-5", "48", "48", "門市"},
         {"2", "銷門市", "2008/03/02", "40", "-1", "48", "48", "門市"},
         {"3", "銷門市", "2008/03/02", "50", "-2", "30.5", "30.5", ""},
         {"4", "銷門市", "2008/03/03", "70", "-7", "47", "47", "門市"},
     };
-    EXPECT_EQ(lines(*w.DBGrid1), expected);
+    EXPECT_EQ(ledger(f), expected);
 }
 
 TEST(StockLedger, MergedLineTakesTheNumberOfTheLastAppendedLine) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     till(f.database, "2008/03/01", 1, "1");
     receipt(f.database, "15", "2008/03/01", "10");
     till(f.database, "2008/03/01", 2, "2");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> got = lines(*w.DBGrid1);
+    const std::vector<Line> got = ledger(f);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], (Line{"2", "銷門市", "2008/03/01", "2", "-3", "48", "48", "門市"}));
     EXPECT_EQ(got[1][0], "2");
@@ -221,7 +264,7 @@ TEST(StockLedger, MergedLineTakesTheNumberOfTheLastAppendedLine) {
 }
 
 TEST(StockLedger, NullQuantityStaysEmptyAndCountsAsZeroInAMerge) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     till(f.database, "2008/03/01", 1, "NULL");
     till(f.database, "2008/03/01", 2, "2");
@@ -229,16 +272,15 @@ TEST(StockLedger, NullQuantityStaysEmptyAndCountsAsZeroInAMerge) {
     till(f.database, "2008/03/02", 4, "NULL");
     till(f.database, "2008/03/03", 5, "NULL");
     receipt(f.database, "IN1", "2008/03/04", "NULL");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> got = lines(*w.DBGrid1);
+    KeptLedger kept;
+    f.runInto(QStringLiteral("ledger"), kept.table);
+    const std::vector<Line> got = kept.lines();
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0][4], "-2");
     EXPECT_EQ(got[1][4], "-3");
     EXPECT_EQ(got[2][4], "");
     EXPECT_EQ(got[3][4], "");
-    EXPECT_TRUE(w.tempCDS->valueAt(3, w.tempCDS->fieldIndex("QTY")).isNull());
-    EXPECT_TRUE(f.errors.empty());
+    EXPECT_TRUE(kept.table.valueAt(3, kept.field("QTY")).isNull());
 }
 
 struct RemarkCase {
@@ -252,13 +294,11 @@ class Remarks : public ::testing::TestWithParam<RemarkCase> {};
 
 TEST_P(Remarks, NameTheSupplierOrCustomerOfTheDocument) {
     const RemarkCase& c = GetParam();
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     if (c.masterInsert) f.database.exec(QString::fromUtf8(c.masterInsert));
     f.database.exec(QString::fromUtf8(c.lineInsert));
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> got = lines(*w.DBGrid1);
+    const std::vector<Line> got = ledger(f);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][7], QString::fromUtf8(c.remark));
 }
@@ -287,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StockLedger, RemarksOfOneRunFollowEachDocumentAndClass) {
-    WindowFixture f;
+    CatalogueFixture f;
     auto& db = f.database;
     product(db);
     // One document number in two master tables: each class reads its own.
@@ -299,9 +339,7 @@ TEST(StockLedger, RemarksOfOneRunFollowEachDocumentAndClass) {
     receipt(db, "D1", "2008/01/02", "2");
     receipt(db, "D2", "2008/01/02", "3");
     receipt(db, "D1", "2008/01/03", "4");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    std::vector<Line> got = lines(*w.DBGrid1);
+    std::vector<Line> got = ledger(f);
     ASSERT_EQ(got.size(), 5u);
     std::vector<QString> remarks;
     for (const Line& l : got) remarks.push_back(l[7]);
@@ -312,8 +350,7 @@ TEST(StockLedger, RemarksOfOneRunFollowEachDocumentAndClass) {
     // A master changed between runs shows its new name in the next run.
     db.exec("UPDATE INSTORAGE_MASTER SET PROVIDER_NAME = '新大華' WHERE MASTERBILLID = 'D1'");
     db.exec("DELETE FROM INSTORAGE_MASTER WHERE MASTERBILLID = 'D2'");
-    w.SpeedButton3Click();
-    got = lines(*w.DBGrid1);
+    got = ledger(f);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[2][7], "P01-新大華");
     EXPECT_EQ(got[3][7], "-");
@@ -321,7 +358,7 @@ TEST(StockLedger, RemarksOfOneRunFollowEachDocumentAndClass) {
 }
 
 TEST(StockLedger, TextsAreCutToTheirBig5Sizes) {
-    WindowFixture f;
+    CatalogueFixture f;
     auto& db = f.database;
     product(db);
     // An ERP whose columns are wider than the ledger's fields.
@@ -334,27 +371,24 @@ TEST(StockLedger, TextsAreCutToTheirBig5Sizes) {
             "VALUES ('D1', '2008/01/01', 'A進貨測試單', 'A0001', 1, 0)");
     db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, QTY, GIVE_QTY) "
             "VALUES ('IN20080102000000012345', '2008/01/02', '進貨', 'A0001', 1, 0)");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> got = lines(*w.DBGrid1);
+    const std::vector<Line> got = ledger(f);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0][1], "A進貨測試");  // 9 bytes: the next character would not fit
     EXPECT_EQ(got[0][7], "P01-" + QString(48, QChar(0x5927)));
     EXPECT_EQ(got[1][3], "IN200801020000000123");
-    EXPECT_TRUE(f.errors.empty());
 }
 
 TEST(StockLedger, PressingTwiceNumbersFromOneAgain) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database);
     receipt(f.database, "IN1", "2008/01/01", "1");
     sale(f.database, "SA1", "2008/01/02", "1");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton3Click();
-    const std::vector<Line> first = lines(*w.DBGrid1);
+    KeptLedger kept;
+    f.runInto(QStringLiteral("ledger"), kept.table);
+    const std::vector<Line> first = kept.lines();
     ASSERT_EQ(first.size(), 2u);
-    w.SpeedButton3Click();
-    EXPECT_EQ(lines(*w.DBGrid1), first);
+    f.runInto(QStringLiteral("ledger"), kept.table);
+    EXPECT_EQ(kept.lines(), first);
     EXPECT_EQ(first[0][0], "1");
     EXPECT_EQ(first[1][0], "2");
 }

@@ -2,22 +2,6 @@
 
 #include <QLineEdit>
 
-WindowFixture::WindowFixture() : settings(database.path()) {
-    settings.writeCostTaxDat(QStringLiteral("0"));
-    if (testsupport::PrivateServer* s = server()) {
-        const QString url = s->databaseUrl(database.path());
-        database.connectThrough(url, s->password());
-        settings.writeConnections(url, s->password());
-    }
-}
-
-testsupport::PrivateServer* WindowFixture::server() {
-    static const bool wanted = qEnvironmentVariableIntValue("ORLIMAR_TEST_SERVER") == 1;
-    if (!wanted) return nullptr;
-    static testsupport::PrivateServer server;
-    return &server;
-}
-
 ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
     window_.reset();
     ui::FormOrlimar::Options options;

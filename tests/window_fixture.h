@@ -1,9 +1,7 @@
 #pragma once
 // The real window on a fixture database, with a settings folder of its own,
 // a fixed today and the error box replaced by a recorder.
-#include "support/fixture_database.h"
-#include "support/private_server.h"
-#include "support/settings_folder.h"
+#include "catalogue_fixture.h"
 #include "ui/form_orlimar.h"
 
 #include <QDate>
@@ -16,18 +14,10 @@ struct RecordedError {
     QString message;
 };
 
-// With ORLIMAR_TEST_SERVER=1 in the environment the window reaches the
-// fixture database through a private Firebird server (one per test process)
-// instead of the embedded engine, and so do the fixture's own statements.
-class WindowFixture {
+// In server mode the window reaches its database through the process's
+// private server (see DatabaseFixture).
+class WindowFixture : public DatabaseFixture {
 public:
-    // With the ERP schema, Cost_Tax "0" and no Halvern.ini.
-    WindowFixture();
-    // The server of this process in server mode, else nullptr.
-    static testsupport::PrivateServer* server();
-    testsupport::FixtureDatabase database;
-    testsupport::SettingsFolder settings;
-    QDate today{2008, 3, 31};
     std::vector<RecordedError> errors;
 
     ui::FormOrlimar& open(const QStringList& arguments = {});

@@ -1,0 +1,56 @@
+#include "catalogue_fixture.h"
+
+#include "db/error.h"
+
+#include <QDir>
+
+DatabaseFixture::DatabaseFixture() : settings(database.path()) {
+    settings.writeCostTaxDat(QStringLiteral("0"));
+    if (testsupport::PrivateServer* s = server()) {
+        const QString url = s->databaseUrl(database.path());
+        database.connectThrough(url, s->password());
+        settings.writeConnections(url, s->password());
+    }
+}
+
+testsupport::PrivateServer* DatabaseFixture::server() {
+    static const bool wanted = qEnvironmentVariableIntValue("ORLIMAR_TEST_SERVER") == 1;
+    if (!wanted) return nullptr;
+    static testsupport::PrivateServer server;
+    return &server;
+}
+
+db::Session& CatalogueFixture::session() {
+    if (!session_)
+        session_ = std::make_unique<db::Session>(QDir(settings.path()).filePath(settings::kConnectionsFile));
+    return *session_;
+}
+
+inquiries::Request CatalogueFixture::request(const QString& key, const inquiries::Options& options) {
+    return {session(), key, options, settings::readFlags(settings.path()), today};
+}
+
+std::vector<db::TextTable> CatalogueFixture::run(const QString& inquiry, const QString& key,
+                                                 const inquiries::Options& options) {
+    return inquiries::runToTables(inquiries::inquiryNamed(inquiry), request(key, options));
+}
+
+db::TextTable CatalogueFixture::table(const QString& inquiry, const QString& key, const inquiries::Options& options) {
+    return run(inquiry, key, options).at(0);
+}
+
+std::optional<QString> CatalogueFixture::failure(const QString& inquiry, const QString& key,
+                                                 const inquiries::Options& options) {
+    try {
+        run(inquiry, key, options);
+        return std::nullopt;
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+}
+
+void CatalogueFixture::runInto(const QString& inquiry, db::ClientTable& table, const QString& key) {
+    const inquiries::Inquiry& in = inquiries::inquiryNamed(inquiry);
+    inquiries::Output output{&table, nullptr};
+    inquiries::runInquiry(in, request(key, {}), output);
+}
