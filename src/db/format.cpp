@@ -28,7 +28,11 @@ QString formatFixed(double value, int decimals) {
     }
     const size_t intLen = digits.size() - size_t(decimals);
     std::string out = digits.substr(0, intLen);
-    if (decimals > 0) out += "." + digits.substr(intLen);
+    if (decimals > 0) {
+        // Appended in place: `"." + digits.substr(...)` draws a false -Wrestrict from GCC 12 at -O3.
+        out.push_back('.');
+        out.append(digits, intLen, std::string::npos);
+    }
     const bool allZero = digits.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !allZero) out.insert(out.begin(), '-');
     return QString::fromStdString(out);
