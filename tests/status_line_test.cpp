@@ -1,5 +1,7 @@
-// The bottom strip tells what the last inquiry found and how long it took;
-// after an error it says nothing new.
+// The bottom strip speaks for the visible tab: whose rows it shows, how many
+// and how long they took; a tab showing another product's rows says so, a
+// key that names no product says so, and a failure leaves it empty.
+#include "grids/string_grid.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -10,31 +12,85 @@
 
 namespace {
 
-TEST(StatusLine, ShowsRowCountAndTimeAfterAnInquiryAndNothingNewAfterAnError) {
+void plant(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+            "VALUES ('A0001', '高山烏龍茶', 1, 1, 0, 1)");
+    db.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+            "VALUES ('A0002', '紅茶', 1, 1, 0, 1)");
+    db.exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P1', '峰茗')");
+    db.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE) VALUES ('IN1', 'Y')");
+    for (int i = 0; i < 2; ++i)
+        db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, PROVIDER_ID, STOCK_ID, QTY, "
+                "GIVE_QTY) VALUES ('IN1', '2008/02/01', '進貨', 'A0001', 'P1', 'W01', 1, 0)");
+}
+
+// "A0001 高山烏龍茶 · 2 筆 · " followed by the time.
+bool says(const QLabel* strip, const QString& head) {
+    return strip->text().startsWith(head + QStringLiteral(" · ")) && strip->text().endsWith(QStringLiteral(" ms"));
+}
+
+TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
     WindowFixture f;
-    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST) VALUES ('A0001', '茶', 1, 1)");
-    f.database.exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P1', '峰茗')");
-    f.database.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE) VALUES ('IN1', 'Y')");
-    for (const char* bill : {"IN1", "IN1"})
-        f.database.exec(QString("INSERT INTO INSTORAGE_SUB (MASTERBILLID, PROD_ID, PROVIDER_ID, STOCK_ID) "
-                                "VALUES ('%1', 'A0001', 'P1', 'W01')").arg(bill));
+    plant(f.database);
     auto& w = f.open({"A0001"});
-    EXPECT_TRUE(w.StatusLabel->text().isEmpty());
+    EXPECT_TRUE(w.StatusLabel->text().isEmpty());  // nothing ran yet
 
     w.SpeedButton1Click();
-    const QString after = w.StatusLabel->text();
-    EXPECT_TRUE(after.startsWith(QString("2 筆 · "))) << after.toStdString();
-    EXPECT_TRUE(after.endsWith(" ms"));
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2 筆")) << w.StatusLabel->text().toStdString();
 
+    w.PageControl1->setCurrentIndex(5);  // the ledger: never run
+    EXPECT_TRUE(w.StatusLabel->text().isEmpty());
+    w.SpeedButton3Click();
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2 筆")) << w.StatusLabel->text().toStdString();
+
+    // Another product typed: the ledger still holds A0001's lines.
+    w.Edit1->setText(QStringLiteral("A0002"));
+    EXPECT_EQ(w.StatusLabel->text(), "顯示 A0001 的資料；按 查詢 更新");
+    w.Edit1->setText(QStringLiteral("A0001"));
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2 筆"));
+
+    // The yearly tab counts the months it filled with figures.
+    w.PageControl1->setCurrentIndex(9);
+    EXPECT_TRUE(w.StatusLabel->text().isEmpty());
+    w.SpeedButton7Click();
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 1 筆")) << w.StatusLabel->text().toStdString();
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(BottomStrip, KeyOfNoProductIsNamedAndEndsTheSummaryAndLedgerWithItsOwnWords) {
+    WindowFixture f;
+    plant(f.database);
+    auto& w = f.open({"ZZ999"});
+    w.SpeedButton1Click();  // the receiving tab runs as ever, finding nothing
+    EXPECT_EQ(w.StatusLabel->text(), "查無此商品：ZZ999");
+    EXPECT_TRUE(f.errors.empty());
+
+    for (int tab : {4, 5}) {
+        SCOPED_TRACE(tab);
+        f.errors.clear();
+        w.PageControl1->setCurrentIndex(tab);
+        if (tab == 4) w.SpeedButton2Click();
+        else w.SpeedButton3Click();
+        ASSERT_EQ(f.errors.size(), 1u);
+        EXPECT_EQ(f.errors[0].message, "查無此商品：ZZ999.");
+        EXPECT_TRUE(w.StatusLabel->text().isEmpty());
+    }
+}
+
+TEST(BottomStrip, FailedInquiryClearsTheStripOfItsTab) {
+    WindowFixture f;
+    plant(f.database);
+    auto& w = f.open({"A0001"});
+    w.SpeedButton1Click();
+    ASSERT_FALSE(w.StatusLabel->text().isEmpty());
     w.session().disconnect();  // the window's statements hold the table
     f.database.exec("DROP TABLE INSTORAGEBK_SUB");
     w.SpeedButton1Click();
     EXPECT_EQ(f.errors.size(), 1u);
-    EXPECT_EQ(w.StatusLabel->text(), after);
-
+    EXPECT_TRUE(w.StatusLabel->text().isEmpty());
     // Tabs whose inquiry has its own button run nothing from the product bar.
     w.PageControl1->setCurrentIndex(4);
-    EXPECT_EQ(w.StatusLabel->text(), after);
+    EXPECT_TRUE(w.StatusLabel->text().isEmpty());
 }
 
 }  // namespace

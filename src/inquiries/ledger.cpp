@@ -212,6 +212,7 @@ void runStockLedger(db::Session& session, db::ClientTable& table, const QString&
     priceQuery.clearBindings();
     priceQuery.bind(QStringLiteral("key"), searchKey(key));
     priceQuery.open();
+    if (priceQuery.eof()) throw ProductNotFound(key);
     const db::Value salePrice(priceQuery.value(0).toDouble());
     const db::Value standardCost(priceQuery.value(1).toDouble());
 

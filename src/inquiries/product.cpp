@@ -34,13 +34,22 @@ QString searchKey(const QString& key) {
     return QString(QChar(kMatchesNothing));
 }
 
-QString productNameById(db::Session& session, const QString& key) {
+QString productNotFoundText(const QString& key) { return QStringLiteral("查無此商品：") + key; }
+
+ProductNotFound::ProductNotFound(const QString& key) : db::Error(productNotFoundText(key)) {}
+
+std::optional<QString> findProductName(db::Session& session, const QString& key) {
     db::Query query(session);
     query.setSql(kNameById);
     query.clearBindings();
     query.bind(QStringLiteral("key"), searchKey(key));
     query.open();
+    if (query.eof()) return std::nullopt;
     return query.value(0).text();
+}
+
+QString productNameById(db::Session& session, const QString& key) {
+    return findProductName(session, key).value_or(QString());
 }
 
 ProductMatch productByIdOrBarcode(db::Session& session, const QString& key) {

@@ -1,6 +1,9 @@
 #pragma once
 // Choosing the product: its name by id, and an id or barcode turned into the id.
+#include "db/error.h"
 #include "db/session.h"
+
+#include <optional>
 
 namespace inquiries {
 
@@ -10,8 +13,18 @@ namespace inquiries {
 // matches nothing (trailing spaces, which no comparison counts, left out first).
 QString searchKey(const QString& key);
 
+// What a clerk is told when the key names no product; the inquiries that
+// need the product's own row fail with it instead of a conversion error.
+class ProductNotFound : public db::Error {
+public:
+    explicit ProductNotFound(const QString& key);
+};
+QString productNotFoundText(const QString& key);
+
 // The product's name, or "" when no product has this id.
 QString productNameById(db::Session& session, const QString& key);
+// The same, nullopt when no product has this id.
+std::optional<QString> findProductName(db::Session& session, const QString& key);
 
 struct ProductMatch {
     QString id;    // "" when nothing matches

@@ -109,6 +109,7 @@ int runStockSummary(db::Session& session, const QString& key, int taxCost, CellG
     openingQuery.clearBindings();
     openingQuery.bind(QStringLiteral("key"), searchKey(key));
     openingQuery.open();
+    if (openingQuery.eof()) throw ProductNotFound(key);
     double averageCost = openingQuery.value(1).toDouble();
     double stock = 0;
 

@@ -71,20 +71,58 @@ bool FormOrlimar::guarded(const std::function<void()>& handler) {
     return false;
 }
 
-void FormOrlimar::inquiry(const std::function<void()>& handler, const std::function<int()>& rows) {
+void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows) {
+    if (lastRuns_.size() < size_t(PageControl1->count())) lastRuns_.resize(size_t(PageControl1->count()));
     QElapsedTimer timer;
     timer.start();
-    if (!guarded(handler)) return;  // the error box has spoken
+    if (!guarded(handler)) {  // the error box has spoken; nothing stands for the tab now
+        lastRuns_[size_t(tab)].reset();
+        showStrip();
+        return;
+    }
     const int n = rows();
-    if (n >= 0) StatusLabel->setText(QStringLiteral("%1 筆 · %2 ms").arg(n).arg(timer.elapsed()));
+    if (n < 0) return;
+    const qint64 elapsed = timer.elapsed();
+    const QString key = productKey();
+    bool found = true;
+    guarded([&] { found = productExists(key); });
+    lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
+    showStrip();
 }
+
+void FormOrlimar::showStrip() {
+    const size_t tab = size_t(PageControl1->currentIndex());
+    const std::optional<TabRun>& run = tab < lastRuns_.size() ? lastRuns_[tab] : std::nullopt;
+    if (!run) {
+        StatusLabel->clear();
+    } else if (run->key != productKey()) {
+        StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 查詢 更新").arg(run->key));
+    } else if (!run->productFound) {
+        StatusLabel->setText(inquiries::productNotFoundText(run->key));
+    } else {
+        StatusLabel->setText(QStringLiteral("%1 %2 · %3 筆 · %4 ms")
+                                 .arg(run->key, run->name)
+                                 .arg(run->rows)
+                                 .arg(run->milliseconds));
+    }
+}
+
+bool FormOrlimar::productExists(const QString& key) {
+    if (!lastLookup_ || lastLookup_->first != key)
+        rememberLookup(key, inquiries::findProductName(*session_, key).has_value());
+    return lastLookup_->second;
+}
+
+void FormOrlimar::rememberLookup(const QString& key, bool exists) { lastLookup_ = std::make_pair(key, exists); }
 
 void FormOrlimar::FormCreate() {
     guarded([this] {
         flags_.costControl = settings::readCostControl(options_.settingsDir);
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
-        Edit2->setText(inquiries::productNameById(*session_, productKey()));
+        const std::optional<QString> name = inquiries::findProductName(*session_, productKey());
+        rememberLookup(productKey(), name.has_value());
+        Edit2->setText(name.value_or(QString()));
         const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));
         ledger.defineTable(*tempCDS);
         applyColumnLayout(*DBGrid1, ledger.columns, flags_.costControl);

@@ -87,9 +87,16 @@ private:
     // Runs a handler at the edge with the busy cursor: an error ends it in
     // the error box. Returns false after an error.
     bool guarded(const std::function<void()>& handler);
-    // An inquiry: guarded, then its row count and time in the bottom strip
-    // (rows() < 0: nothing ran, nothing to say).
-    void inquiry(const std::function<void()>& handler, const std::function<int()>& rows);
+    // An inquiry of a tab: guarded, then what it found (product, rows, time)
+    // kept for the tab and said in the bottom strip (rows() < 0: nothing ran,
+    // nothing to say). A failure clears the tab's record and the strip.
+    void inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows);
+    // The bottom strip for the visible tab.
+    void showStrip();
+    // Whether a product has the key as its id, from the last name look-up of
+    // that key or a look-up now.
+    bool productExists(const QString& key);
+    void rememberLookup(const QString& key, bool exists);
     QString productKey() const;
     // An inquiry's request for the product in the product box.
     inquiries::Request request(inquiries::Options options = {}) const;
@@ -105,6 +112,17 @@ private:
     settings::Flags flags_;
     std::unique_ptr<db::Session> session_;
     bool shownOnce_ = false;
+
+    // What each tab's last inquiry showed, for the bottom strip.
+    struct TabRun {
+        QString key;   // the product key it ran for
+        QString name;  // the name box's text then
+        bool productFound = true;
+        int rows = 0;
+        qint64 milliseconds = 0;
+    };
+    std::vector<std::optional<TabRun>> lastRuns_;
+    std::optional<std::pair<QString, bool>> lastLookup_;  // key, whether a product has it
 
 public:
     // --- controls, named as the business knows them ------------------------

@@ -19,7 +19,9 @@ enum TabIndex { kReceiving = 0, kSales = 1, kStoreSales = 2, kRequests = 3, kTra
 void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;  // Enter, whatever the modifiers
     guarded([this] {
-        Edit2->setText(inquiries::productNameById(*session_, productKey()));
+        const std::optional<QString> name = inquiries::findProductName(*session_, productKey());
+        rememberLookup(productKey(), name.has_value());
+        Edit2->setText(name.value_or(QString()));
         SpeedButton1Click();
     });
 }
@@ -29,6 +31,7 @@ void FormOrlimar::Edit1Exit() {
         const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*session_, productKey());
         Edit2->setText(match.name);
         Edit1->setText(match.id);
+        if (!match.id.isEmpty()) rememberLookup(match.id, true);
     });
 }
 
@@ -37,8 +40,8 @@ void FormOrlimar::Edit1DblClick() {}
 void FormOrlimar::PageControl1Change() { SpeedButton1Click(); }
 
 void FormOrlimar::SpeedButton1Click() {
-    inquiry([this] {
-        const int tab = PageControl1->currentIndex();
+    const int tab = PageControl1->currentIndex();
+    inquiry(tab, [this, tab] {
         switch (tab) {
         case kReceiving: runIntoGrid(tab, *ClientDataSet1, *zebdbgrid1); break;
         case kSales: runIntoGrid(tab, *ClientDataSet2, *zebdbgrid2); break;

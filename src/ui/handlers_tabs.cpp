@@ -18,6 +18,18 @@ namespace ui {
 namespace {
 enum TabIndex { kStoreSales = 2, kSummary = 4, kLedger = 5, kPurchases = 6, kOrders = 8, kYearly = 9 };
 
+// Rows of the yearly grid with any figure that is not 0.
+int filledRows(const grids::StringGrid& grid, int rows) {
+    int filled = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c < grid.colCount(); ++c)
+            if (!grid.cell(c, r).isEmpty() && grid.cell(c, r) != QLatin1String("0")) {
+                ++filled;
+                break;
+            }
+    return filled;
+}
+
 // The radio group's choice; nullopt when none is checked (nothing runs).
 std::optional<inquiries::Options> historyChoice(int itemIndex) {
     if (itemIndex != 0 && itemIndex != 1) return std::nullopt;
@@ -36,7 +48,8 @@ void FormOrlimar::refreshStoreSales(const inquiries::Warehouse& warehouse) {
 }
 
 void FormOrlimar::SpeedButton6Click() {
-    inquiry([this] { refreshStoreSales(wwDBLookupCombo1->text()); }, [this] { return ClientDataSet3->rowCount(); });
+    inquiry(kStoreSales, [this] { refreshStoreSales(wwDBLookupCombo1->text()); },
+            [this] { return ClientDataSet3->rowCount(); });
 }
 
 void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
@@ -46,7 +59,7 @@ void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
 }
 
 void FormOrlimar::SpeedButton2Click() {
-    inquiry(
+    inquiry(kSummary,
         [this] {
             StringGridCells cells(*StringGrid1);
             inquiries::Output output{nullptr, &cells};
@@ -56,13 +69,13 @@ void FormOrlimar::SpeedButton2Click() {
 }
 
 void FormOrlimar::SpeedButton3Click() {
-    inquiry([this] { runIntoGrid(kLedger, *tempCDS, *DBGrid1); }, [this] { return tempCDS->rowCount(); });
+    inquiry(kLedger, [this] { runIntoGrid(kLedger, *tempCDS, *DBGrid1); }, [this] { return tempCDS->rowCount(); });
 }
 
 void FormOrlimar::TabSheet7Show() { SpeedButton4Click(); }
 
 void FormOrlimar::SpeedButton4Click() {
-    inquiry(
+    inquiry(kPurchases,
         [this] {
             const inquiries::Inquiry& purchases = *inquiries::inquiryOfTab(kPurchases);
             if (const auto choice = historyChoice(RadioGroup1->itemIndex())) {
@@ -75,7 +88,7 @@ void FormOrlimar::SpeedButton4Click() {
 }
 
 void FormOrlimar::SpeedButton5Click() {
-    inquiry(
+    inquiry(kOrders,
         [this] {
             if (const auto choice = historyChoice(RadioGroup2->itemIndex())) {
                 inquiries::Output output{CDS_OrdList, nullptr};
@@ -86,7 +99,7 @@ void FormOrlimar::SpeedButton5Click() {
 }
 
 void FormOrlimar::SpeedButton7Click() {
-    inquiry(
+    inquiry(kYearly,
         [this] {
             StringGridCells cells(*AdvStringGrid1);
             inquiries::Options options;
@@ -94,13 +107,13 @@ void FormOrlimar::SpeedButton7Click() {
             inquiries::Output output{nullptr, &cells};
             inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
         },
-        [] { return 12; });
+        [this] { return filledRows(*AdvStringGrid1, 12); });
 }
 
 void FormOrlimar::AdvStringGrid1Click() {}
 
 void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
-    inquiry(
+    inquiry(kYearly,
         [this, row] {
             StringGridCells cells(*AdvStringGrid2);
             inquiries::Options options;
@@ -108,7 +121,7 @@ void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
             inquiries::Output output{nullptr, &cells};
             inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
         },
-        [] { return 31; });
+        [this] { return filledRows(*AdvStringGrid2, 31); });
 }
 
 }  // namespace ui

@@ -18,7 +18,9 @@ void FormOrlimar::wireEvents() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet7) TabSheet7Show();  // the tab's show runs first
         PageControl1Change();
+        showStrip();  // the strip speaks for the tab now in front
     });
+    connect(Edit1, &QLineEdit::textChanged, this, &FormOrlimar::showStrip);
     connect(zebdbgrid1, &DataGrid::titleClicked, this, &FormOrlimar::zebdbgrid1TitleClick);
     connect(zebdbgrid2, &DataGrid::titleClicked, this, &FormOrlimar::zebdbgrid2TitleClick);
     connect(zebdbgrid3, &DataGrid::titleClicked, this, &FormOrlimar::zebdbgrid3TitleClick);
