@@ -6,6 +6,7 @@
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
 #include "inquiries/catalogue.h"
+#include "inquiries/product_search.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +17,12 @@ namespace {
 
 const char* kUsage =
     "usage: orlimar-report [--settings DIR] [--format text|csv|json] [--repeat N] PRODUCT... INQUIRY\n"
+    "       orlimar-report [--settings DIR] [--format text|csv|json] --find TEXT\n"
     "                      [--warehouse ID] [--all] [--year YYYY] [--month YYYY/MM]\n"
     "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly,\n"
     "         or all of them in that order\n"
     "--repeat N runs everything N times over one connection (for measuring).\n"
+    "--find TEXT lists every product whose id, name or barcode holds TEXT, ordered by id.\n"
     "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n";
 
 int usage() {
@@ -30,6 +33,22 @@ int usage() {
 QString errorText(const std::exception& e) {
     if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return settings::errorBoxText(dbError->message());
     return settings::errorBoxText(QString::fromLocal8Bit(e.what()));
+}
+
+// Every match, however many: the command line has no list to scroll.
+int findProducts(const QString& settingsDir, const QString& format, const QString& text) {
+    db::Session session(QDir(settingsDir).filePath(settings::kConnectionsFile));
+    try {
+        const inquiries::ProductList products = inquiries::ProductList::load(session);
+        report::RunPrinter printer(format, false);
+        printer.result({QString(), QStringLiteral("find"), {}},
+                       {inquiries::matchesTable(products.find(text, products.size()))});
+        printer.finish();
+        return 0;
+    } catch (const std::exception& e) {
+        report::printUtf8(stderr, errorText(e) + QLatin1Char('\n'));
+        return 1;
+    }
 }
 
 }  // namespace
@@ -45,6 +64,7 @@ int main(int argc, char** argv) {
     request.options.year = QString::number(QDate::currentDate().year());
     QStringList positional;
     int repeat = 1;
+    std::optional<QString> find;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&](QString& into) {
@@ -63,9 +83,14 @@ int main(int argc, char** argv) {
             if (!next(v) || (repeat = v.toInt(&ok), !ok)) return usage();
         }
         else if (a == "--all") request.options.all = true;
+        else if (a == "--find") { if (!next(v)) return usage(); find = v; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
         else if (a.startsWith("--")) return usage();
         else positional << a;
+    }
+    if (find) {
+        if (!positional.isEmpty() || !QStringList{"text", "csv", "json"}.contains(format)) return usage();
+        return findProducts(settingsDir, format, *find);
     }
     const QStringList& names = report::inquiryNames();
     if (positional.size() < 2 || repeat < 1 || !QStringList{"text", "csv", "json"}.contains(format)) return usage();

@@ -294,6 +294,9 @@ void FormOrlimar::buildControls() {
     Edit2->setEnabled(false);
     SpeedButton1 = makeSpeedButton(Panel1, "SpeedButton1", QRect(449, 3, 73, 32), QStringLiteral("查詢"));
     setPicture(SpeedButton1, QIcon(magnifierPicture()), 22);
+    // Finding a product by a part of its name, id or barcode (F3, Ctrl+F).
+    SearchButton = makeSpeedButton(Panel1, "SearchButton", QRect(524, 3, 73, 32), QStringLiteral("找商品"));
+    SearchButton->setToolTip(QStringLiteral("依名稱、編號或條碼找商品 (F3)"));
 
     // --- the ten tabs ---
     PageControl1 = named(new PageControl(Panel2), "PageControl1", QRect(1, 1, 804, 400));

@@ -7,6 +7,7 @@
 #include "inquiries/product.h"
 #include "ui/grid_layout.h"
 #include "ui/panel.h"
+#include "ui/product_search_box.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +36,7 @@ FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     StatusLabel->setContentsMargins(6, 0, 6, 0);
     Panel::setAlign(StatusLabel, Panel::Align::Client);
     buildDataChains();
+    SearchBox = new ProductSearchBox(this);
     wireEvents();
     FormCreate();
 }

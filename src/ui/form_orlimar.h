@@ -30,6 +30,7 @@ class StringGrid;
 namespace ui {
 
 class Panel;
+class ProductSearchBox;
 class RadioGroup;
 
 class FormOrlimar : public QWidget {
@@ -75,6 +76,9 @@ public:
     void ChartButtonClick();
     void AdvStringGrid1Click();
     void AdvStringGrid1ClickCell(int row, int column);
+    // The search box: opened by SearchButton, F3 or Ctrl+F; a pick runs as Enter in Edit1.
+    void SearchButtonClick();
+    void ProductPicked(const QString& id, const QString& name);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +137,8 @@ public:
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SearchButton = nullptr;
+    ProductSearchBox* SearchBox = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;

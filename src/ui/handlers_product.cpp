@@ -4,7 +4,9 @@
 #include "grids/data_grid.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/product.h"
+#include "inquiries/product_search.h"
 #include "ui/grid_layout.h"
+#include "ui/product_search_box.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -36,6 +38,18 @@ void FormOrlimar::Edit1Exit() {
 }
 
 void FormOrlimar::Edit1DblClick() {}
+
+void FormOrlimar::SearchButtonClick() {
+    if (!guarded([this] { SearchBox->setProducts(inquiries::ProductList::load(*session_)); })) return;
+    SearchBox->start();
+}
+
+void FormOrlimar::ProductPicked(const QString& id, const QString& name) {
+    Edit1->setText(id);
+    Edit2->setText(name);
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
+}
 
 void FormOrlimar::PageControl1Change() { SpeedButton1Click(); }
 

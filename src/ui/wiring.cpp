@@ -5,7 +5,10 @@
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
 
+#include "ui/product_search_box.h"
+
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -15,6 +18,10 @@ void FormOrlimar::wireEvents() {
     using grids::DataGrid;
     Edit1->installEventFilter(this);  // key down, focus leaves, double click
     connect(SpeedButton1, &QToolButton::clicked, this, &FormOrlimar::SpeedButton1Click);
+    connect(SearchButton, &QToolButton::clicked, this, &FormOrlimar::SearchButtonClick);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &FormOrlimar::SearchButtonClick);
+    connect(SearchBox, &ProductSearchBox::picked, this, &FormOrlimar::ProductPicked);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet7) TabSheet7Show();  // the tab's show runs first
         PageControl1Change();
