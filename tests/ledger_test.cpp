@@ -4,6 +4,7 @@
 // table and grid, through the window.
 #include "catalogue_fixture.h"
 #include "grids/data_grid.h"
+#include "ui/grid_layout.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>
@@ -418,12 +419,14 @@ TEST_P(LedgerColumns, CaptionsAndWidthsAfterARunAndTheCostColumnFollowsCostContr
     for (int c = 0; c < 8; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(g.columnTitle(c), QString::fromUtf8(titles[c]));
-        EXPECT_EQ(g.columnWidth(c), widths[c] > 0 ? widths[c] : g.defaultColumnWidth(c));
+        EXPECT_EQ(g.columnWidth(c), widths[c] > 0 ? ui::scaledWidth(g, c, widths[c]) : g.defaultColumnWidth(c));
         EXPECT_EQ(g.isColumnVisible(c), c != 6 || GetParam().costShown);
     }
     // "售價" shows; a receipt's there is its purchase price, empty under cost control.
     EXPECT_EQ(g.cellText(0, 5), GetParam().costShown ? "20" : "");
     EXPECT_EQ(g.cellText(1, 5), "45");
+    // 序 shows four digits whole in the window's font.
+    EXPECT_GE(g.columnWidth(0), g.fontMetrics().horizontalAdvance(QStringLiteral("9999")));
 }
 
 INSTANTIATE_TEST_SUITE_P(StockLedger, LedgerColumns,

@@ -23,9 +23,10 @@ namespace {
 
 const QStringList kFigures = {"門市銷售", "後台銷售", "後台退貨", "進貨數"};
 
-QStringList months2008() {
+// The axis names the months; the year is in the title.
+QStringList monthsOfAYear() {
     QStringList out;
-    for (int m = 1; m <= 12; ++m) out << QStringLiteral("2008/%1").arg(m, 2, 10, QLatin1Char('0'));
+    for (int m = 1; m <= 12; ++m) out << QStringLiteral("%1月").arg(m);
     return out;
 }
 
@@ -74,7 +75,10 @@ TEST(YearChart, ShowsTheFourFiguresOfEveryMonthOfTheQueriedYear) {
     QBarSeries* bars = shownBars(w);
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(labelsOf(*bars), kFigures);
-    EXPECT_EQ(categoriesOf(*bars), months2008());
+    EXPECT_EQ(categoriesOf(*bars), monthsOfAYear());
+    const QWidget* window = w.findChild<QWidget*>(QStringLiteral("YearChart"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("A0001"))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("2008 年")));
     std::vector<std::vector<double>> expected(4, std::vector<double>(12, 0.0));
     expected[0][0] = 7;   // till sales in January
     expected[1][1] = 3;   // back-office sales in February, free goods counted

@@ -6,12 +6,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // Qt's own words (file dialogs, the edit boxes' menus, message box
+    // buttons) in Traditional Chinese like the rest of the window.
+    QTranslator qtWords;
+    if (qtWords.load(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&qtWords);
     const QString settingsDir = settings::executableDir();
 
     const QString warning = db::looseConnectionsFileWarning(QDir(settingsDir).filePath(settings::kConnectionsFile));

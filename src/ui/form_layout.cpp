@@ -373,6 +373,7 @@ void FormOrlimar::buildControls() {
     sheetIcon.addPixmap(disabledPicture(sheet), QIcon::Disabled);
     setPicture(SpeedButton2, sheetIcon, 16);
     StringGrid1 = named(new grids::StringGrid(5, 2, TabSheet5), "StringGrid1", QRect(0, 41, 796, 331));
+    StringGrid1->setNumberAlignment(true);  // figures line up as in the data grids
     StringGrid1->setDefaultColWidth(64);
     StringGrid1->setDefaultRowHeight(24);
     Panel::setAlign(StringGrid1, Align::Client);
@@ -410,9 +411,11 @@ void FormOrlimar::buildControls() {
     Panel12 = makePanel(TabSheet10, "Panel12", QRect(0, 41, 379, 331), Align::Left);
     Panel12->setCaption(QStringLiteral("Panel12"));
     AdvStringGrid1 = makeYearGrid(Panel12, "AdvStringGrid1", QRect(1, 1, 377, 329));
+    AdvStringGrid1->setNumberAlignment(true);
     Panel13 = makePanel(TabSheet10, "Panel13", QRect(379, 41, 417, 331), Align::Client);
     Panel13->setCaption(QStringLiteral("Panel13"));
     AdvStringGrid2 = makeYearGrid(Panel13, "AdvStringGrid2", QRect(1, 1, 415, 329));
+    AdvStringGrid2->setNumberAlignment(true);
 }
 
 }  // namespace ui

@@ -1,8 +1,30 @@
 #include "ui/grid_layout.h"
 
+#include "db/client_table.h"
 #include "grids/data_grid.h"
 
+#include <QFontMetrics>
+
 namespace ui {
+
+namespace {
+// The layouts' widths are pixels for a 13-pixel 細明體, whose digits are 7
+// pixels wide: a wider font widens every column alike.
+constexpr double kLayoutDigitWidth = 7.0;
+constexpr int kCellPadding = 8;  // both sides of a cell's text
+}  // namespace
+
+int scaledWidth(const grids::DataGrid& grid, int column, int layoutWidth) {
+    const QFontMetrics metrics = grid.fontMetrics();
+    const double scale = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')) / kLayoutDigitWidth);
+    int width = qRound(layoutWidth * scale);
+    // A whole number (the ledger's 序) shows four digits whole, however narrow its layout.
+    const db::ClientTable* table = grid.table();
+    if (table && column < int(table->fields().size()) &&
+        table->fields()[size_t(column)].kind == db::Value::Kind::Integer)
+        width = std::max(width, metrics.horizontalAdvance(QStringLiteral("9999")) + kCellPadding);
+    return width;
+}
 
 void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl) {
     const int n = std::min(grid.columnCount(), int(layout.size()));
@@ -10,7 +32,9 @@ void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& lay
         const inquiries::ColumnLook& look = layout[size_t(i)];
         if (!look.field.isEmpty()) continue;  // the grid's own column keeps its title and width
         grid.setColumnTitle(i, look.title);
-        grid.setColumnWidth(i, look.width == inquiries::kDefaultWidth ? grid.defaultColumnWidth(i) : look.width);
+        grid.setColumnWidth(i, look.width == inquiries::kDefaultWidth || look.width == 0
+                                   ? (look.width == 0 ? 0 : grid.defaultColumnWidth(i))
+                                   : scaledWidth(grid, i, look.width));
     }
     applyCostControl(grid, layout, costControl);
 }

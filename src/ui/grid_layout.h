@@ -16,6 +16,9 @@ namespace ui {
 // position after every open; in any grid the cost figures show only when
 // the cost-control flag is 0.
 void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);
+// A layout width in this grid's font; whole-number columns never narrower
+// than four digits.
+int scaledWidth(const grids::DataGrid& grid, int column, int layoutWidth);
 // The cost figures alone, shown or hidden by the flag.
 void applyCostControl(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);
 

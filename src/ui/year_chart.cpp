@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLegend>
+#include <QLineEdit>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -27,9 +28,15 @@ YearChartData yearChartData(const grids::StringGrid& grid) {
     const int lastColumn = std::min(grid.colCount() - 1, kFirstSeriesColumn + kSeriesCount - 1);
     for (int c = kFirstSeriesColumn; c <= lastColumn; ++c) data.series << grid.cell(c, 0);
     data.values.resize(size_t(data.series.size()));
+    // "2008/01" .. "2008/12" take more room than a bar group has at the
+    // window's first size: the year goes to the title, the axis says "1月".
+    QString year = grid.cell(0, 1).section(QLatin1Char('/'), 0, 0);
+    for (int r = 1; r < grid.rowCountCells() && !year.isEmpty(); ++r)
+        if (grid.cell(0, r) != year + QStringLiteral("/%1").arg(r, 2, 10, QLatin1Char('0'))) year.clear();
+    data.year = year;
     for (int r = 1; r < grid.rowCountCells(); ++r) {
         // The category axis keeps one category per distinct label.
-        QString month = grid.cell(0, r);
+        QString month = year.isEmpty() ? grid.cell(0, r) : QStringLiteral("%1月").arg(r);
         if (month.isEmpty() || data.months.contains(month)) month = QString::number(r);
         data.months << month;
         for (int s = 0; s < data.series.size(); ++s) {
@@ -54,7 +61,9 @@ YearChart::YearChart(QWidget* owner) : QWidget(owner, Qt::Window), view_(new QCh
     resize(720, 420);
 }
 
-void YearChart::showData(const YearChartData& data) {
+void YearChart::showData(const YearChartData& data, const QString& title) {
+    const QString heading = data.year.isEmpty() ? title : QStringLiteral("%1 · %2 年").arg(title, data.year);
+    setWindowTitle(QStringLiteral("年度銷售圖表 · ") + heading);
     auto* series = new QBarSeries;
     double low = 0;
     double high = 0;
@@ -69,6 +78,8 @@ void YearChart::showData(const YearChartData& data) {
     }
     auto* chart = new QChart;
     chart->setFont(font());
+    chart->setTitle(heading);
+    chart->setTitleFont(font());
     chart->legend()->setFont(font());
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->addSeries(series);
@@ -90,8 +101,16 @@ void YearChart::showData(const YearChartData& data) {
 
 void FormOrlimar::ChartButtonClick() {
     auto* chart = findChild<YearChart*>(QStringLiteral("YearChart"), Qt::FindDirectChildrenOnly);
-    if (!chart) chart = new YearChart(this);
-    chart->showData(yearChartData(*AdvStringGrid1));
+    if (!chart) {
+        chart = new YearChart(this);
+        chart->move(frameGeometry().center() - chart->rect().center());  // over the main window
+    }
+    // The grid's rows are the product's of the tab's last run.
+    const size_t yearly = size_t(PageControl1->indexOf(TabSheet10));
+    const bool ran = yearly < lastRuns_.size() && lastRuns_[yearly];
+    const QString title = ran ? (lastRuns_[yearly]->key + QLatin1Char(' ') + lastRuns_[yearly]->name).trimmed()
+                              : (productKey() + QLatin1Char(' ') + Edit2->text()).trimmed();
+    chart->showData(yearChartData(*AdvStringGrid1), title);
     chart->show();
     chart->raise();
     chart->activateWindow();

@@ -16,7 +16,8 @@ namespace ui {
 
 struct YearChartData {
     QStringList series;                       // the titles of columns 1..4
-    QStringList months;                       // column 0 of rows 1..
+    QStringList months;                       // column 0 of rows 1.., "1月" when all are months of one year
+    QString year;                             // that year, else empty
     std::vector<std::vector<double>> values;  // per series, per month
 };
 
@@ -28,7 +29,8 @@ class YearChart : public QWidget {
     Q_OBJECT
 public:
     explicit YearChart(QWidget* owner);  // a window of its own, named "YearChart"
-    void showData(const YearChartData& data);
+    // title: whose figures they are ("A0001 高山烏龍茶").
+    void showData(const YearChartData& data, const QString& title);
     QChartView* view() const { return view_; }
 
 private:
