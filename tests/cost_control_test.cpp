@@ -203,6 +203,7 @@ QStringList reportArguments(const DatabaseFixture& f, const QString& format, con
 TEST(CostControl, ReportPrintsNoCostColumnInAnyFormatAndLeavesTheSummaryOut) {
     DatabaseFixture f;  // no connection of its own: the report opens the database
     plantOneOfEach(f.database);
+    makeConnectionsPrivate(f.settings.path());
 
     // Without cost control the cost titles are printed: what the words below look for.
     const ReportRun plain = runReport(reportArguments(f, "csv", "all"));

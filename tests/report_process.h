@@ -1,6 +1,7 @@
 #pragma once
 // orlimar-report run as a separate process, as the clerk runs it. Header
 // only: the program's path is a definition of each test executable.
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,4 +26,10 @@ inline ReportRun runReport(const QStringList& arguments) {
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// connections.ini readable by its owner alone, as it should be: the report
+// then prints no warning ahead of what a test reads from stderr.
+inline void makeConnectionsPrivate(const QString& settingsDir) {
+    QFile::setPermissions(settingsDir + QStringLiteral("/connections.ini"), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -492,6 +492,7 @@ TEST(Report, WithoutTheSettingsDatasetOnlyTheSummaryFailsWithTheWindowsMessage) 
     WindowFixture f;
     plantOneOfEach(f.database, today);
     f.settings.removeFile(QStringLiteral("Halvern.Dat"));
+    makeConnectionsPrivate(f.settings.path());
 
     const ReportRun receiving = runReport(reportArguments(f, "csv", {"receiving"}));
     EXPECT_EQ(receiving.exitCode, 0) << receiving.err.toStdString();
