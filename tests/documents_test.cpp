@@ -1,6 +1,9 @@
 // The receiving and sales tabs: every line that names the product, from the
 // documents and their returns together, in the columns, titles and order the
-// clerks read, and the cost prices hidden under cost control.
+// clerks read, and the cost prices hidden under cost control. What the lines
+// hold is tested through the catalogue; the grids' captions, widths and
+// hidden columns, and a failed run, through the window.
+#include "catalogue_fixture.h"
 #include "grids/data_grid.h"
 #include "window_fixture.h"
 
@@ -25,6 +28,20 @@ struct Column {
     int width;
 };
 
+// The one line as the catalogue shows it: every column, titled, in order.
+void expectLine(const db::TextTable& shown, const std::vector<Column>& columns) {
+    QStringList titles, values;
+    for (const Column& c : columns) {
+        titles << QString::fromUtf8(c.title);
+        values << QString::fromUtf8(c.value);
+    }
+    EXPECT_EQ(shown.titles, titles);
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(shown.rows[0], values);
+}
+
+// The grid of a tab after the run: the fields in order under their captions
+// and widths, every column shown.
 void expectColumns(const grids::DataGrid& grid, const std::vector<Column>& columns) {
     ASSERT_EQ(grid.columnCount(), int(columns.size()));
     const db::ClientTable& table = *grid.table();
@@ -33,7 +50,6 @@ void expectColumns(const grids::DataGrid& grid, const std::vector<Column>& colum
         const Column& c = columns[size_t(i)];
         SCOPED_TRACE(c.field);
         EXPECT_EQ(table.fields()[size_t(i)].name, QString::fromLatin1(c.field));
-        EXPECT_EQ(grid.cellText(0, i), QString::fromUtf8(c.value));
         EXPECT_EQ(grid.columnTitle(i), QString::fromUtf8(c.title));
         const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : c.width;
         EXPECT_EQ(grid.columnWidth(i), width);
@@ -50,67 +66,89 @@ void inquire(ui::FormOrlimar& w, int tab, const QString& key) {
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 }
 
-TEST(ReceivingDocuments, ShowEveryColumnInOrderWithItsTitleAndWidth) {
+void plantOneReceivingLine(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
+    db.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE, ACC_DATE) VALUES ('R001', 'Y', '2008-03-10')");
+    db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, STOCK_ID, BILL_DATE, FLAG, PROVIDER_ID, PROD_ID, PROD_BARCODE, "
+            "TEMPPRODID, PROD_NAME, V_QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('R001', 'S01', "
+            "'2008/03/05', '進貨', 'P01', 'A0001', '4710001', 'T0001', '紅茶', 12, 1, 10.5, 9.5, 114, '急件')");
+}
+
+const std::vector<Column> kReceivingColumns = {
+    {"STOCK_ID", "S01", "倉別", kDefault},
+    {"MASTERBILLID", "R001", "單號", kDefault},
+    {"AGREE", "Y", "覆核", kDefault},
+    {"BILL_DATE", "2008/03/05", "日期", kDefault},
+    {"FLAG", "進貨", "單別", 60},
+    {"PROVIDER_ID", "P01", "廠編", kDefault},
+    {"PROVIDER_NAME", "大華", "廠商名稱", 160},
+    {"V_QTY", "12", "數量", 50},
+    {"B_PRICE", "10.5", "折前單價", 60},
+    {"V_PRICE", "9.5", "單價", 60},
+    {"AMT", "114", "金額", 60},
+    {"GIVE_QTY", "1", "贈", 50},
+    {"PROD_BARCODE", "4710001", "單品條碼", 100},
+    {"PROD_ID", "A0001", "單品編號", 100},
+    {"REMARK", "急件", "備註", kDefault},
+    {"TEMPPRODID", "T0001", "品號條碼", 100},
+    {"PROD_NAME", "紅茶", "商品名稱", 200},
+    {"ACC_DATE", "2008/03/10", "帳款日期", kDefault},
+};
+
+void plantOneSalesLine(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO CUSTOMER VALUES ('C01', '好市')");
+    db.exec("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE) VALUES ('S001', 'N')");
+    db.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, CUST_ID, PROD_ID, PROD_BARCODE, TEMPPRODID, "
+            "PROD_NAME, V_QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('S001', '2008/03/06', '銷貨', 'C01', "
+            "'A0001', '4710001', 'T0001', '紅茶', 3, 0.5, 30, 28.25, 84.75, '月結')");
+}
+
+const std::vector<Column> kSalesColumns = {
+    {"MASTERBILLID", "S001", "單號", kDefault},
+    {"AGREE", "N", "覆核", kDefault},
+    {"BILL_DATE", "2008/03/06", "日期", kDefault},
+    {"FLAG", "銷貨", "單別", 60},
+    {"CUST_ID", "C01", "客編", kDefault},
+    {"CUST_NAME", "好市", "客戶名稱", 160},
+    {"V_QTY", "3", "數量", 50},
+    {"B_PRICE", "30", "折前單價", 60},
+    {"V_PRICE", "28.25", "單價", 60},
+    {"AMT", "84.75", "金額", 60},
+    {"GIVE_QTY", "0.5", "贈", 50},
+    {"PROD_BARCODE", "4710001", "單品條碼", 100},
+    {"PROD_ID", "A0001", "單品編號", 100},
+    {"REMARK", "月結", "備註", kDefault},
+    {"TEMPPRODID", "T0001", "品號條碼", 100},
+    {"PROD_NAME", "紅茶", "商品名稱", 200},
+};
+
+TEST(ReceivingDocuments, ShowEveryColumnInOrderWithItsTitleAndValue) {
+    CatalogueFixture f;
+    plantOneReceivingLine(f.database);
+    expectLine(f.table(QStringLiteral("receiving")), kReceivingColumns);
+}
+
+TEST(ReceivingDocuments, GridShowsEveryColumnInOrderWithItsCaptionAndWidth) {
     WindowFixture f;
-    f.database.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
-    f.database.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE, ACC_DATE) VALUES ('R001', 'Y', '2008-03-10')");
-    f.database.exec(
-        "INSERT INTO INSTORAGE_SUB (MASTERBILLID, STOCK_ID, BILL_DATE, FLAG, PROVIDER_ID, PROD_ID, PROD_BARCODE, "
-        "TEMPPRODID, PROD_NAME, V_QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('R001', 'S01', "
-        "'2008/03/05', '進貨', 'P01', 'A0001', '4710001', 'T0001', '紅茶', 12, 1, 10.5, 9.5, 114, '急件')");
+    plantOneReceivingLine(f.database);
     ui::FormOrlimar& w = f.open();
     inquire(w, 0, QStringLiteral("A0001"));
-    expectColumns(*w.zebdbgrid1, {
-                                     {"STOCK_ID", "S01", "倉別", kDefault},
-                                     {"MASTERBILLID", "R001", "單號", kDefault},
-                                     {"AGREE", "Y", "覆核", kDefault},
-                                     {"BILL_DATE", "2008/03/05", "日期", kDefault},
-                                     {"FLAG", "進貨", "單別", 60},
-                                     {"PROVIDER_ID", "P01", "廠編", kDefault},
-                                     {"PROVIDER_NAME", "大華", "廠商名稱", 160},
-                                     {"V_QTY", "12", "數量", 50},
-                                     {"B_PRICE", "10.5", "折前單價", 60},
-                                     {"V_PRICE", "9.5", "單價", 60},
-                                     {"AMT", "114", "金額", 60},
-                                     {"GIVE_QTY", "1", "贈", 50},
-                                     {"PROD_BARCODE", "4710001", "單品條碼", 100},
-                                     {"PROD_ID", "A0001", "單品編號", 100},
-                                     {"REMARK", "急件", "備註", kDefault},
-                                     {"TEMPPRODID", "T0001", "品號條碼", 100},
-                                     {"PROD_NAME", "紅茶", "商品名稱", 200},
-                                     {"ACC_DATE", "2008/03/10", "帳款日期", kDefault},
-                                 });
+    expectColumns(*w.zebdbgrid1, kReceivingColumns);
     EXPECT_TRUE(f.errors.empty());
 }
 
-TEST(SalesDocuments, ShowEveryColumnInOrderWithItsTitleAndWidth) {
+TEST(SalesDocuments, ShowEveryColumnInOrderWithItsTitleAndValue) {
+    CatalogueFixture f;
+    plantOneSalesLine(f.database);
+    expectLine(f.table(QStringLiteral("sales")), kSalesColumns);
+}
+
+TEST(SalesDocuments, GridShowsEveryColumnInOrderWithItsCaptionAndWidth) {
     WindowFixture f;
-    f.database.exec("INSERT INTO CUSTOMER VALUES ('C01', '好市')");
-    f.database.exec("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE) VALUES ('S001', 'N')");
-    f.database.exec(
-        "INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, CUST_ID, PROD_ID, PROD_BARCODE, TEMPPRODID, "
-        "PROD_NAME, V_QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('S001', '2008/03/06', '銷貨', 'C01', "
-        "'A0001', '4710001', 'T0001', '紅茶', 3, 0.5, 30, 28.25, 84.75, '月結')");
+    plantOneSalesLine(f.database);
     ui::FormOrlimar& w = f.open();
     inquire(w, 1, QStringLiteral("A0001"));
-    expectColumns(*w.zebdbgrid2, {
-                                     {"MASTERBILLID", "S001", "單號", kDefault},
-                                     {"AGREE", "N", "覆核", kDefault},
-                                     {"BILL_DATE", "2008/03/06", "日期", kDefault},
-                                     {"FLAG", "銷貨", "單別", 60},
-                                     {"CUST_ID", "C01", "客編", kDefault},
-                                     {"CUST_NAME", "好市", "客戶名稱", 160},
-                                     {"V_QTY", "3", "數量", 50},
-                                     {"B_PRICE", "30", "折前單價", 60},
-                                     {"V_PRICE", "28.25", "單價", 60},
-                                     {"AMT", "84.75", "金額", 60},
-                                     {"GIVE_QTY", "0.5", "贈", 50},
-                                     {"PROD_BARCODE", "4710001", "單品條碼", 100},
-                                     {"PROD_ID", "A0001", "單品編號", 100},
-                                     {"REMARK", "月結", "備註", kDefault},
-                                     {"TEMPPRODID", "T0001", "品號條碼", 100},
-                                     {"PROD_NAME", "紅茶", "商品名稱", 200},
-                                 });
+    expectColumns(*w.zebdbgrid2, kSalesColumns);
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -136,13 +174,12 @@ struct DocumentTables {
     const char* returnHeaders;
     const char* party;    // PROVIDER or CUSTOMER
     const char* partyId;  // its key, also a column of the lines
-    db::ClientTable* ui::FormOrlimar::*table;
 };
 
 const DocumentTables kReceiving = {"receiving", 0, "INSTORAGE_SUB", "INSTORAGEBK_SUB", "INSTORAGE_MASTER",
-                                   "INSTORAGEBK_MASTER", "PROVIDER", "PROVIDER_ID", &ui::FormOrlimar::ClientDataSet1};
+                                   "INSTORAGEBK_MASTER", "PROVIDER", "PROVIDER_ID"};
 const DocumentTables kSales = {"sales", 1, "SAL_SUB", "SALBK_SUB", "SAL_MASTER", "SALBK_MASTER", "CUSTOMER",
-                               "CUST_ID", &ui::FormOrlimar::ClientDataSet2};
+                               "CUST_ID"};
 
 void PrintTo(const DocumentTables& t, std::ostream* out) { *out << t.name; }
 
@@ -161,10 +198,17 @@ QString header(const char* table, const char* bill) {
     return QStringLiteral("INSERT INTO %1 (MASTERBILLID, AGREE) VALUES ('%2', 'Y')").arg(table, bill);
 }
 
-QStringList quantities(const db::ClientTable& table) {
+// The cells of one column, by its title.
+QStringList column(const db::TextTable& shown, const char* title) {
+    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
     QStringList out;
-    for (int r = 0; r < table.rowCount(); ++r) out << table.valueAt(r, table.requireField("V_QTY")).text();
+    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
+    for (const QStringList& row : shown.rows) out << row[c];
     return out;
+}
+
+QStringList quantities(CatalogueFixture& f, const DocumentTables& t, const QString& key) {
+    return column(f.table(QString::fromLatin1(t.name), key), "數量");
 }
 
 class BothDocumentTabs : public ::testing::TestWithParam<DocumentTables> {
@@ -173,7 +217,7 @@ protected:
         const DocumentTables& t = GetParam();
         f.database.exec(QStringLiteral("INSERT INTO %1 VALUES ('E01', 'E01')").arg(t.party));
     }
-    WindowFixture f;
+    CatalogueFixture f;
 };
 
 TEST_P(BothDocumentTabs, DuplicatesStayAndLinesWithoutPartyOrHeaderAreLeftOut) {
@@ -190,11 +234,8 @@ TEST_P(BothDocumentTabs, DuplicatesStayAndLinesWithoutPartyOrHeaderAreLeftOut) {
     db.exec(line(t, t.returnLines, "B001", "E99", 5));
     db.exec(line(t, t.lines, "D404", "E01", 3));        // header missing
     db.exec(line(t, t.returnLines, "B404", "E01", 6));
-    ui::FormOrlimar& w = f.open();
-    inquire(w, t.tab, QStringLiteral("A0001"));
     const QStringList expected = t.tab == 0 ? QStringList{"4", "1", "1", "1"} : QStringList{"1", "1", "1", "4"};
-    EXPECT_EQ(quantities(*(w.*t.table)), expected);
-    EXPECT_TRUE(f.errors.empty());
+    EXPECT_EQ(quantities(f, t, QStringLiteral("A0001")), expected);
 }
 
 TEST_P(BothDocumentTabs, KeyThatIsOneProductsIdAndAnothersBarcodeOrTemporaryIdListsAll) {
@@ -207,19 +248,16 @@ TEST_P(BothDocumentTabs, KeyThatIsOneProductsIdAndAnothersBarcodeOrTemporaryIdLi
     db.exec(line(t, t.returnLines, "B001", "E01", 3, "'Z3'", "NULL", "'X1'"));
     db.exec(line(t, t.returnLines, "B001", "E01", 4, "'Y2'", "'4710002'", "'T-Y2'"));  // another product only
     db.exec(line(t, t.lines, "D001", "E01", 5, "'X10'", "'X1 0'", "'x1'"));           // near misses
-    ui::FormOrlimar& w = f.open();
-    inquire(w, t.tab, QStringLiteral("X1"));
-    QStringList found = quantities(*(w.*t.table));
+    QStringList found = quantities(f, t, QStringLiteral("X1"));
     found.sort();
     EXPECT_EQ(found, QStringList({"1", "2", "3"}));
-    EXPECT_TRUE(f.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BothDocumentTabs, ::testing::Values(kReceiving, kSales),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReceivingDocuments, OrderedByWarehouseThenDocumentNumberOverReceiptsAndReturns) {
-    WindowFixture f;
+    CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     db.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
     for (const char* bill : {"R001", "R003"}) db.exec(header("INSTORAGE_MASTER", bill));
@@ -230,16 +268,13 @@ TEST(ReceivingDocuments, OrderedByWarehouseThenDocumentNumberOverReceiptsAndRetu
     db.exec(QString::fromLatin1(insert).arg("INSTORAGEBK_SUB", "R002", "S01"));
     db.exec(QString::fromLatin1(insert).arg("INSTORAGEBK_SUB", "R000", "S02"));
     db.exec(QString::fromLatin1(insert).arg("INSTORAGE_SUB", "R001", "S01"));
-    ui::FormOrlimar& w = f.open();
-    inquire(w, 0, QStringLiteral("A0001"));
     QStringList rows;
-    for (int r = 0; r < w.zebdbgrid1->model()->rowCount(); ++r)
-        rows << w.zebdbgrid1->cellText(r, 0) + QLatin1Char(' ') + w.zebdbgrid1->cellText(r, 1);
+    for (const QStringList& row : f.table(QStringLiteral("receiving")).rows) rows << row[0] + QLatin1Char(' ') + row[1];
     EXPECT_EQ(rows, QStringList({"S01 R001", "S01 R002", "S01 R003", "S02 R000", "S02 R001"}));
 }
 
 TEST(SalesDocuments, OrderedByDocumentNumberDescendingOverSalesAndReturns) {
-    WindowFixture f;
+    CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     db.exec("INSERT INTO CUSTOMER VALUES ('C01', '好市')");
     for (const char* bill : {"S001", "S003"}) db.exec(header("SAL_MASTER", bill));
@@ -249,11 +284,7 @@ TEST(SalesDocuments, OrderedByDocumentNumberDescendingOverSalesAndReturns) {
     db.exec(QString::fromLatin1(insert).arg("SALBK_SUB", "S010"));
     db.exec(QString::fromLatin1(insert).arg("SAL_SUB", "S003"));
     db.exec(QString::fromLatin1(insert).arg("SALBK_SUB", "S002"));
-    ui::FormOrlimar& w = f.open();
-    inquire(w, 1, QStringLiteral("A0001"));
-    QStringList rows;
-    for (int r = 0; r < w.zebdbgrid2->model()->rowCount(); ++r) rows << w.zebdbgrid2->cellText(r, 0);
-    EXPECT_EQ(rows, QStringList({"S010", "S003", "S002", "S001"}));
+    EXPECT_EQ(column(f.table(QStringLiteral("sales")), "單號"), QStringList({"S010", "S003", "S002", "S001"}));
 }
 
 TEST(ReceivingDocuments, CostControlHidesBothPricesOfTheReceivingGridOnly) {

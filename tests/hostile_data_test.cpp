@@ -1,7 +1,9 @@
 // Data the ERP's own screens would not have written: bytes that are not Big5,
 // padded CHAR values, texts longer than a list keeps, nulls in every column,
 // a table or column that is gone. The window shows what is there, says what
-// it cannot do in the error box, and stays usable.
+// it cannot do in the error box, and stays usable. What an inquiry alone makes
+// of such data is tested through the catalogue.
+#include "catalogue_fixture.h"
 #include "db/big5.h"
 #include "grids/data_grid.h"
 #include "grids/string_grid.h"
@@ -59,6 +61,15 @@ QString cell(const grids::DataGrid& grid, int row, const char* field) {
 
 QByteArray sql(const char* text) { return QByteArray(text); }
 
+// The cells of one column of what the catalogue shows, by its title.
+QStringList column(const db::TextTable& shown, const char* title) {
+    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
+    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
+    QStringList out;
+    for (const QStringList& row : shown.rows) out << row[c];
+    return out;
+}
+
 TEST(HostileData, BytesThatAreNotBig5ShowAsReplacementCharacters) {
     struct Case {
         const char* name;
@@ -106,7 +117,7 @@ TEST(HostileData, BytesThatAreNotBig5ShowAsReplacementCharacters) {
 }
 
 TEST(HostileData, CharValuesShowTheirPaddingAsStored) {
-    WindowFixture f;
+    CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     db.exec("ALTER TABLE INSTORAGE_MASTER ALTER COLUMN AGREE TYPE CHAR(4)");
     db.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
@@ -134,23 +145,20 @@ TEST(HostileData, CharValuesShowTheirPaddingAsStored) {
     db.exec("INSERT INTO MOVE_SUB_REDY (MASTERBILLID, BILL_DATE, PROD_ID) VALUES ('Q1', '2008/03/01', 'A0001')");
     db.exec("INSERT INTO MOVE_SUB_REDY (MASTERBILLID, BILL_DATE, PROD_ID) VALUES ('Q2', '2008/03/02', 'A0001')");
 
-    ui::FormOrlimar& w = f.open({"A0001"});
-    runTab(w, kReceiving);
-    ASSERT_EQ(w.zebdbgrid1->model()->rowCount(), int(std::size(cases)));
-    for (int r = 0; r < int(std::size(cases)); ++r) {
-        SCOPED_TRACE(cases[r].bill);
-        EXPECT_EQ(cell(*w.zebdbgrid1, r, "MASTERBILLID"), QString::fromLatin1(cases[r].bill));
-        EXPECT_EQ(cell(*w.zebdbgrid1, r, "AGREE"), cases[r].shown);
+    const db::TextTable receiving = f.table(QStringLiteral("receiving"));
+    ASSERT_EQ(receiving.rows.size(), std::size(cases));
+    QStringList bills, agreed;
+    for (const Case& c : cases) {
+        bills << QString::fromLatin1(c.bill);
+        agreed << c.shown;
     }
-    runTab(w, kRequests);
-    ASSERT_EQ(w.zebdbgrid4->model()->rowCount(), 2);
-    EXPECT_EQ(cell(*w.zebdbgrid4, 0, "CLOSED"), " ");
-    EXPECT_EQ(cell(*w.zebdbgrid4, 1, "CLOSED"), "Y");
-    EXPECT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    EXPECT_EQ(column(receiving, "單號"), bills);
+    EXPECT_EQ(column(receiving, "覆核"), agreed);
+    EXPECT_EQ(column(f.table(QStringLiteral("requests")), "覆核"), QStringList({" ", "Y"}));
 }
 
 TEST(HostileData, TextsLongerThanAListFieldAreCutBetweenCharacters) {
-    WindowFixture f;
+    CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     // Wider than the 50 bytes the purchase list keeps of a name.
     db.exec("ALTER TABLE BUYBILL_SUB ALTER COLUMN PROD_NAME TYPE VARCHAR(120)");
@@ -173,11 +181,13 @@ TEST(HostileData, TextsLongerThanAListFieldAreCutBetweenCharacters) {
         db.execBytes(sql("INSERT INTO BUYBILL_SUB (MASTERBILLID, PROD_ID, PROD_NAME) VALUES ('") + c.bill +
                      "', 'A0001', '" + c.stored + "')");
     }
-    ui::FormOrlimar& w = f.open({"A0001"});
-    runTab(w, kPurchases);
-    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
-    const db::ClientTable& list = *w.CDS_BuyList;
+    db::ClientTable list(QStringLiteral("CDS_BuyList"));
+    inquiries::inquiryNamed(QStringLiteral("purchases")).defineTable(list);
+    f.runInto(QStringLiteral("purchases"), list);
+    const db::TextTable shown = f.table(QStringLiteral("purchases"));
     ASSERT_EQ(list.rowCount(), int(std::size(cases)));
+    ASSERT_EQ(shown.rows.size(), std::size(cases));
+    const QStringList shownBills = column(shown, "單號"), shownNames = column(shown, "商品名稱");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bill);
         bool found = false;
@@ -185,7 +195,7 @@ TEST(HostileData, TextsLongerThanAListFieldAreCutBetweenCharacters) {
             if (list.valueAt(r, list.requireField("MASTERBILLID")).text() != QLatin1String(c.bill)) continue;
             found = true;
             EXPECT_EQ(list.valueAt(r, list.requireField("PROD_NAME")).text(), c.shown);
-            EXPECT_EQ(cell(*w.DBGrid2, r, "PROD_NAME"), c.shown);
+            EXPECT_EQ(shownNames[shownBills.indexOf(QLatin1String(c.bill))], c.shown);
             EXPECT_LE(db::big5Size(c.shown), 50);
         }
         EXPECT_TRUE(found);

@@ -1,7 +1,9 @@
 // The purchase-order and sales-order lists: the ten lines with the greatest
 // order numbers or all of them, in the lists' own fields and columns, texts
 // cut to the sizes the lists keep, and the purchase price hidden under cost
-// control after every fill.
+// control after every fill. What the lists hold is tested through the
+// catalogue; the radio groups, buttons, tabs and grids through the window.
+#include "catalogue_fixture.h"
 #include "grids/data_grid.h"
 #include "ui/radio_group.h"
 #include "window_fixture.h"
@@ -43,16 +45,21 @@ struct HistoryList {
     const char* lines;
     const char* headers;
     const char* partyName;  // the header's name column the list shows
+    const char* billTitle;
+    const char* partyTitle;
+    const char* productTitle;
     ui::RadioGroup* ui::FormOrlimar::*choice;
     QToolButton* ui::FormOrlimar::*button;
     db::ClientTable* ui::FormOrlimar::*table;
     grids::DataGrid* ui::FormOrlimar::*grid;
 };
 
-const HistoryList kPurchases = {"purchases", kPurchasesTab, "BUYBILL_SUB", "BUYBILL_MASTER", "PROVIDER_NAME",
+const HistoryList kPurchases = {"purchases", kPurchasesTab, "BUYBILL_SUB", "BUYBILL_MASTER", "PROVIDER_NAME", "單號",
+                                "廠商名稱", "商品編號",
                                 &ui::FormOrlimar::RadioGroup1, &ui::FormOrlimar::SpeedButton4,
                                 &ui::FormOrlimar::CDS_BuyList, &ui::FormOrlimar::DBGrid2};
-const HistoryList kOrders = {"orders", kOrdersTab, "ORDER_SUB", "ORDER_MASTER", "CUST_NAME",
+const HistoryList kOrders = {"orders", kOrdersTab, "ORDER_SUB", "ORDER_MASTER", "CUST_NAME", "單據編號", "客戶名稱",
+                             "商品代號",
                              &ui::FormOrlimar::RadioGroup2, &ui::FormOrlimar::SpeedButton5,
                              &ui::FormOrlimar::CDS_OrdList, &ui::FormOrlimar::DBGrid3};
 
@@ -80,10 +87,12 @@ void addTwelveLines(testsupport::FixtureDatabase& db, const HistoryList& l) {
     db.exec(line(l, QStringLiteral("B99")));        // no header
 }
 
-QStringList bills(const db::ClientTable& table) {
+// The cells of one column of what the catalogue shows, by its title.
+QStringList column(const db::TextTable& shown, const char* title) {
+    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
+    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
     QStringList out;
-    if (!table.isActive()) return {QStringLiteral("<closed>")};
-    for (int r = 0; r < table.rowCount(); ++r) out << table.valueAt(r, table.requireField("MASTERBILLID")).text();
+    for (const QStringList& row : shown.rows) out << row[c];
     return out;
 }
 
@@ -95,40 +104,32 @@ QStringList billsDownFrom(int top, int count) {
 
 class BothHistoryLists : public ::testing::TestWithParam<HistoryList> {
 protected:
-    ui::FormOrlimar& openOnTab(const QStringList& arguments) {
-        ui::FormOrlimar& w = f.open(arguments);
-        showAndActivate(w);
-        clickTab(w, GetParam().tab);
-        return w;
+    QString name() const { return QString::fromLatin1(GetParam().name); }
+    db::TextTable list(const QString& key, bool all) {
+        inquiries::Options options;
+        options.all = all;
+        return f.table(name(), key, options);
     }
-    void choose(ui::FormOrlimar& w, int item) { (w.*GetParam().choice)->setItemIndex(item); }
-    void query(ui::FormOrlimar& w) { QTest::mouseClick(w.*GetParam().button, Qt::LeftButton); }
-    WindowFixture f;
+    QStringList bills(const QString& key, bool all = false) { return column(list(key, all), GetParam().billTitle); }
+    CatalogueFixture f;
 };
 
 TEST_P(BothHistoryLists, RecentShowsTheTenGreatestOrderNumbersAndAllShowsEveryLine) {
     const HistoryList& l = GetParam();
     addTwelveLines(f.database, l);
-    ui::FormOrlimar& w = openOnTab({"A0001"});
-    ASSERT_EQ((w.*l.choice)->itemIndex(), 0);
-    query(w);
     const QStringList recent = billsDownFrom(11, 10);
     ASSERT_EQ(recent, QStringList({"B11", "B11", "B10", "B09", "B08", "B07", "B06", "B05", "B04", "B03"}));
-    EXPECT_EQ(bills(*(w.*l.table)), recent);
-    EXPECT_EQ((w.*l.grid)->model()->rowCount(), 10);
+    EXPECT_EQ(bills(QStringLiteral("A0001")), recent);
 
-    choose(w, 1);
-    query(w);
-    EXPECT_EQ(bills(*(w.*l.table)), billsDownFrom(11, 12));
+    const db::TextTable all = list(QStringLiteral("A0001"), true);
+    const QStringList allBills = column(all, l.billTitle);
+    EXPECT_EQ(allBills, billsDownFrom(11, 12));
     // Each line with the supplier or customer of its own order.
-    const db::ClientTable& t = *(w.*l.table);
-    for (int r = 0; r < t.rowCount(); ++r)
-        EXPECT_EQ(t.valueAt(r, t.requireField(l.partyName)).text(), "N-" + bills(t)[r]);
+    const QStringList parties = column(all, l.partyTitle);
+    ASSERT_EQ(parties.size(), allBills.size());
+    for (qsizetype r = 0; r < parties.size(); ++r) EXPECT_EQ(parties[r], "N-" + allBills[r]);
 
-    choose(w, 0);
-    query(w);
-    EXPECT_EQ(bills(*(w.*l.table)), recent);
-    EXPECT_TRUE(f.errors.empty());
+    EXPECT_EQ(bills(QStringLiteral("A0001")), recent);
 }
 
 TEST_P(BothHistoryLists, OnlyTheProductIdIsMatched) {
@@ -137,21 +138,49 @@ TEST_P(BothHistoryLists, OnlyTheProductIdIsMatched) {
     f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_BARCODE) VALUES ('A0001', '4710001')"));
     f.database.exec(line(l, "B01"));
     f.database.exec(line(l, "B01", ""));
-    ui::FormOrlimar& w = openOnTab({"4710001"});
-    query(w);
-    EXPECT_EQ(bills(*(w.*l.table)), QStringList());
-    w.Edit1->setText(QStringLiteral("A0001"));
-    query(w);
-    EXPECT_EQ(bills(*(w.*l.table)), QStringList({"B01"}));
+    EXPECT_EQ(bills(QStringLiteral("4710001")), QStringList());
+    EXPECT_EQ(bills(QStringLiteral("A0001")), QStringList({"B01"}));
     // The empty key finds only the line whose product id is empty.
-    w.Edit1->setText(QString());
-    query(w);
-    ASSERT_EQ(bills(*(w.*l.table)), QStringList({"B01"}));
-    EXPECT_EQ((w.*l.table)->valueAt(0, (w.*l.table)->requireField("PROD_ID")).text(), QString());
-    EXPECT_TRUE(f.errors.empty());
+    const db::TextTable empty = list(QString(), false);
+    ASSERT_EQ(column(empty, l.billTitle), QStringList({"B01"}));
+    EXPECT_EQ(column(empty, l.productTitle), QStringList({QString()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(History, BothHistoryLists, ::testing::Values(kPurchases, kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class BothHistoryTabs : public ::testing::TestWithParam<HistoryList> {
+protected:
+    ui::FormOrlimar& openOnTab(const QStringList& arguments) {
+        ui::FormOrlimar& w = f.open(arguments);
+        showAndActivate(w);
+        clickTab(w, GetParam().tab);
+        return w;
+    }
+    void choose(ui::FormOrlimar& w, int item) { (w.*GetParam().choice)->setItemIndex(item); }
+    void query(ui::FormOrlimar& w) { QTest::mouseClick(w.*GetParam().button, Qt::LeftButton); }
+    int listed(ui::FormOrlimar& w) { return (w.*GetParam().grid)->model()->rowCount(); }
+    WindowFixture f;
+};
+
+TEST_P(BothHistoryTabs, ChoiceStartsAtRecentAndTheButtonFillsTheChosenList) {
+    const HistoryList& l = GetParam();
+    addTwelveLines(f.database, l);
+    ui::FormOrlimar& w = openOnTab({"A0001"});
+    ASSERT_EQ((w.*l.choice)->itemIndex(), 0);
+    query(w);
+    EXPECT_EQ((w.*l.table)->rowCount(), 10);
+    EXPECT_EQ(listed(w), 10);
+    choose(w, 1);
+    query(w);
+    EXPECT_EQ(listed(w), 12);
+    choose(w, 0);
+    query(w);
+    EXPECT_EQ(listed(w), 10);
+    EXPECT_TRUE(f.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(History, BothHistoryTabs, ::testing::Values(kPurchases, kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct StoredColumn {
@@ -186,19 +215,44 @@ QStringList fieldNames(const db::ClientTable& table) {
     return out;
 }
 
-TEST(PurchaseList, KeepsItsTenFieldsAndShowsThemInItsStoredColumns) {
-    WindowFixture f;
-    f.database.exec("INSERT INTO BUYBILL_MASTER VALUES ('B001', '大華')");
-    f.database.exec("INSERT INTO BUYBILL_SUB (MASTERBILLID, KEYINTIME, PROVIDER_ID, PROD_ID, PROD_NAME, PROD_SCALE, "
-                    "V_QTY, V_UNIT, V_PRICE, V_GIVE_QTY) VALUES ('B001', '080305-101010 001', 'P01', 'A0001', '紅茶', "
-                    "'500ml', 24, '瓶', 18.5, 2)");
-    ui::FormOrlimar& w = f.open({"A0001"});
-    w.PageControl1->setCurrentIndex(kPurchasesTab);
+void plantOnePurchaseLine(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO BUYBILL_MASTER VALUES ('B001', '大華')");
+    db.exec("INSERT INTO BUYBILL_SUB (MASTERBILLID, KEYINTIME, PROVIDER_ID, PROD_ID, PROD_NAME, PROD_SCALE, "
+            "V_QTY, V_UNIT, V_PRICE, V_GIVE_QTY) VALUES ('B001', '080305-101010 001', 'P01', 'A0001', '紅茶', "
+            "'500ml', 24, '瓶', 18.5, 2)");
+}
+
+// A list table kept across runs, as the window keeps CDS_BuyList and CDS_OrdList.
+struct KeptList {
+    explicit KeptList(const char* inquiry) : name(QString::fromLatin1(inquiry)) {
+        inquiries::inquiryNamed(name).defineTable(table);
+    }
+    QString name;
+    db::ClientTable table{QStringLiteral("ClientDataSet")};
+};
+
+TEST(PurchaseList, KeepsItsTenFieldsWhateverItsQueryReturns) {
+    CatalogueFixture f;
+    plantOnePurchaseLine(f.database);
+    KeptList list("purchases");
+    f.runInto(list.name, list.table);
     // The key-in time the query returns is no field of the list.
-    EXPECT_EQ(fieldNames(*w.CDS_BuyList),
+    EXPECT_EQ(fieldNames(list.table),
               QStringList({"MASTERBILLID/單號", "PROD_ID/商品編號", "PROD_NAME/商品名稱", "PROD_SCALE/規格",
                            "V_QTY/數量", "V_UNIT/單位", "V_PRICE/單價", "PROVIDER_ID/廠商", "PROVIDER_NAME/廠商名稱",
                            "V_GIVE_QTY/贈量"}));
+    const db::TextTable shown = f.table(list.name);
+    EXPECT_EQ(shown.titles, QStringList({"單號", "商品編號", "商品名稱", "數量", "單位", "單價", "廠商", "廠商名稱",
+                                         "贈量", "規格"}));
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(shown.rows[0], QStringList({"B001", "A0001", "紅茶", "24", "瓶", "18.5", "P01", "大華", "2", "500ml"}));
+}
+
+TEST(PurchaseList, ShowsItsFieldsInItsStoredColumns) {
+    WindowFixture f;
+    plantOnePurchaseLine(f.database);
+    ui::FormOrlimar& w = f.open({"A0001"});
+    w.PageControl1->setCurrentIndex(kPurchasesTab);
     expectStoredColumns(*w.DBGrid2, {
                                         {"MASTERBILLID", "單號", 115, "B001"},
                                         {"PROD_ID", "商品編號", 103, "A0001"},
@@ -214,20 +268,35 @@ TEST(PurchaseList, KeepsItsTenFieldsAndShowsThemInItsStoredColumns) {
     EXPECT_TRUE(f.errors.empty());
 }
 
+void plantOneOrderLine(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO ORDER_MASTER VALUES ('D001', 'C01', '好市')");
+    db.exec("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, PROD_SCALE, V_QTY, V_UNIT, "
+            "V_PRICE, V_GIVE_QTY) VALUES ('D001', '080306-090000 002', 'A0001', '紅茶', '500ml', 12, '箱', 300, 1)");
+}
+
 TEST(OrderList, KeepsItsElevenFieldsAndShowsAllButTheKeyInTime) {
-    WindowFixture f;
-    f.database.exec("INSERT INTO ORDER_MASTER VALUES ('D001', 'C01', '好市')");
-    f.database.exec("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, PROD_SCALE, V_QTY, V_UNIT, "
-                    "V_PRICE, V_GIVE_QTY) VALUES ('D001', '080306-090000 002', 'A0001', '紅茶', '500ml', 12, '箱', "
-                    "300, 1)");
-    ui::FormOrlimar& w = f.open({"A0001"});
-    w.PageControl1->setCurrentIndex(kOrdersTab);
-    w.SpeedButton5Click();
-    EXPECT_EQ(fieldNames(*w.CDS_OrdList),
+    CatalogueFixture f;
+    plantOneOrderLine(f.database);
+    KeptList list("orders");
+    f.runInto(list.name, list.table);
+    EXPECT_EQ(fieldNames(list.table),
               QStringList({"MASTERBILLID/單據編號", "KEYINTIME/輸入時間", "PROD_ID/商品代號", "PROD_NAME/商品名稱",
                            "PROD_SCALE/商品規格", "V_QTY/數量", "V_UNIT/單位", "V_PRICE/單價", "V_GIVE_QTY/贈量",
                            "CUST_ID/客戶代號", "CUST_NAME/客戶名稱"}));
-    EXPECT_EQ(w.CDS_OrdList->field(QStringLiteral("KEYINTIME")).text(), QStringLiteral("080306-090000 002"));
+    EXPECT_EQ(list.table.field(QStringLiteral("KEYINTIME")).text(), QStringLiteral("080306-090000 002"));
+    const db::TextTable shown = f.table(list.name);
+    EXPECT_EQ(shown.titles, QStringList({"單據編號", "商品代號", "商品名稱", "數量", "單位", "單價", "客戶代號",
+                                         "客戶名稱", "贈量", "商品規格"}));
+    ASSERT_EQ(shown.rows.size(), 1u);
+    EXPECT_EQ(shown.rows[0], QStringList({"D001", "A0001", "紅茶", "12", "箱", "300", "C01", "好市", "1", "500ml"}));
+}
+
+TEST(OrderList, ShowsItsFieldsButTheKeyInTimeInItsStoredColumns) {
+    WindowFixture f;
+    plantOneOrderLine(f.database);
+    ui::FormOrlimar& w = f.open({"A0001"});
+    w.PageControl1->setCurrentIndex(kOrdersTab);
+    w.SpeedButton5Click();
     expectStoredColumns(*w.DBGrid3, {
                                         {"MASTERBILLID", "單據編號", 115, "D001"},
                                         {"PROD_ID", "商品代號", 103, "A0001"},
@@ -244,7 +313,7 @@ TEST(OrderList, KeepsItsElevenFieldsAndShowsAllButTheKeyInTime) {
 }
 
 TEST(HistoryLists, TextsAreCutToTheBig5SizesTheListsKeep) {
-    WindowFixture f;
+    CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     // An ERP with wider columns than the lists keep.
     for (const char* widen : {"ALTER TABLE BUYBILL_SUB ALTER PROD_NAME TYPE VARCHAR(80)",
@@ -266,37 +335,36 @@ TEST(HistoryLists, TextsAreCutToTheBig5SizesTheListsKeep) {
     db.exec("INSERT INTO ORDER_MASTER VALUES ('D001', 'C一二三四五', '" + thirty + "')");
     db.exec("INSERT INTO ORDER_SUB (MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME) VALUES "
             "('D001', '080306-090000 002 and more', 'A0001', '" + thirty + "')");
-    ui::FormOrlimar& w = f.open({"A0001"});
-    w.PageControl1->setCurrentIndex(kPurchasesTab);
-    w.SpeedButton5Click();
-    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    KeptList purchases("purchases"), orders("orders");
+    f.runInto(purchases.name, purchases.table);
+    f.runInto(orders.name, orders.table);
+    const db::TextTable shownPurchases = f.table(purchases.name), shownOrders = f.table(orders.name);
 
     struct Cut {
-        db::ClientTable* table;
-        grids::DataGrid* grid;
+        const KeptList* list;
+        const db::TextTable* shown;  // nullptr: the field shows in no column
         const char* field;
-        QString shown;
+        const char* title;
+        QString text;
     };
     const Cut cuts[] = {
-        {w.CDS_BuyList, w.DBGrid2, "PROD_NAME", thirty.left(25)},
-        {w.CDS_BuyList, w.DBGrid2, "PROD_SCALE", QStringLiteral("A") + thirty.left(14)},  // no half character
-        {w.CDS_BuyList, w.DBGrid2, "V_UNIT", QStringLiteral("公斤公斤公")},
-        {w.CDS_BuyList, w.DBGrid2, "PROVIDER_ID", QStringLiteral("P一二三四")},
-        {w.CDS_BuyList, w.DBGrid2, "PROVIDER_NAME", thirty.left(25)},
-        {w.CDS_OrdList, w.DBGrid3, "PROD_NAME", thirty.left(25)},
-        {w.CDS_OrdList, nullptr, "KEYINTIME", QStringLiteral("080306-090000 002 an")},
-        {w.CDS_OrdList, w.DBGrid3, "CUST_ID", QStringLiteral("C一二三四")},
-        {w.CDS_OrdList, w.DBGrid3, "CUST_NAME", thirty.left(25)},
+        {&purchases, &shownPurchases, "PROD_NAME", "商品名稱", thirty.left(25)},
+        {&purchases, &shownPurchases, "PROD_SCALE", "規格", QStringLiteral("A") + thirty.left(14)},  // no half character
+        {&purchases, &shownPurchases, "V_UNIT", "單位", QStringLiteral("公斤公斤公")},
+        {&purchases, &shownPurchases, "PROVIDER_ID", "廠商", QStringLiteral("P一二三四")},
+        {&purchases, &shownPurchases, "PROVIDER_NAME", "廠商名稱", thirty.left(25)},
+        {&orders, &shownOrders, "PROD_NAME", "商品名稱", thirty.left(25)},
+        {&orders, nullptr, "KEYINTIME", "", QStringLiteral("080306-090000 002 an")},
+        {&orders, &shownOrders, "CUST_ID", "客戶代號", QStringLiteral("C一二三四")},
+        {&orders, &shownOrders, "CUST_NAME", "客戶名稱", thirty.left(25)},
     };
     for (const Cut& c : cuts) {
         SCOPED_TRACE(c.field);
-        ASSERT_EQ(c.table->rowCount(), 1);
-        EXPECT_EQ(c.table->valueAt(0, c.table->requireField(c.field)).text(), c.shown);
-        if (!c.grid) continue;
-        for (int col = 0; col < c.grid->columnCount(); ++col) {
-            if (c.grid->columnFieldName(col) == QLatin1String(c.field)) {
-                EXPECT_EQ(c.grid->cellText(0, col), c.shown);
-            }
+        const db::ClientTable& table = c.list->table;
+        ASSERT_EQ(table.rowCount(), 1);
+        EXPECT_EQ(table.valueAt(0, table.requireField(c.field)).text(), c.text);
+        if (c.shown) {
+            EXPECT_EQ(column(*c.shown, c.title), QStringList({c.text}));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
 #include "report/inquiry_report.h"
+#include "report_process.h"
 #include "support/settings_folder.h"
 #include "window_fixture.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -35,28 +35,6 @@ struct Table {
 void PrintTo(const Table& t, std::ostream* out) {
     *out << "\n  [" << t.titles.join(QLatin1Char('|')).toStdString() << "]";
     for (const QStringList& r : t.rows) *out << "\n   " << r.join(QLatin1Char('|')).toStdString();
-}
-
-struct ReportRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ReportRun runReport(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(ORLIMAR_REPORT_PATH), arguments);
-    ReportRun run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = QStringLiteral("orlimar-report did not finish");
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 // RFC 4180 records; an empty line parts two tables.
@@ -506,6 +484,43 @@ TEST(Report, WrongCommandLineExitsWithTwoAndTheUsage) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("usage: orlimar-report"))) << run.err.toStdString();
+    }
+}
+
+TEST(Report, WithoutTheSettingsDatasetOnlyTheSummaryFailsWithTheWindowsMessage) {
+    const QDate today = QDate::currentDate();
+    WindowFixture f;
+    plantOneOfEach(f.database, today);
+    f.settings.removeFile(QStringLiteral("Halvern.Dat"));
+    makeConnectionsPrivate(f.settings.path());
+
+    const ReportRun receiving = runReport(reportArguments(f, "csv", {"receiving"}));
+    EXPECT_EQ(receiving.exitCode, 0) << receiving.err.toStdString();
+    EXPECT_TRUE(receiving.err.isEmpty()) << receiving.err.toStdString();
+    const std::vector<Table> printed = parseCsv(receiving.out);
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed[0].rows.size(), 1u);
+    EXPECT_EQ(printed[0].rows[0][1], QStringLiteral("R001"));
+
+    const ReportRun summary = runReport(reportArguments(f, "csv", {"summary"}));
+    const ReportRun all = runReport(reportArguments(f, "csv", {"all"}));
+
+    // The window meets the missing file at start-up and says so in the error box.
+    f.open({"A0001"});
+    ASSERT_EQ(f.errors.size(), 1u);
+    const QString message = f.errors[0].message;
+    EXPECT_TRUE(message.contains(QStringLiteral("Halvern.Dat"))) << message.toStdString();
+
+    EXPECT_EQ(summary.exitCode, 1);
+    EXPECT_TRUE(summary.out.isEmpty()) << summary.out.toStdString();
+    EXPECT_EQ(summary.err, message + QLatin1Char('\n'));
+
+    EXPECT_EQ(all.exitCode, 1);
+    EXPECT_EQ(all.err, QStringLiteral("A0001 summary: ") + message + QLatin1Char('\n'));
+    for (const QString& inquiry : report::inquiryNames()) {
+        SCOPED_TRACE(inquiry.toStdString());
+        EXPECT_EQ(all.out.contains(QStringLiteral("== A0001 ") + inquiry + QLatin1Char('\n')),
+                  inquiry != QLatin1String("summary"));
     }
 }
 

@@ -1,6 +1,9 @@
 // The store-sales tab: quantity, amount and average unit price at the tills
 // for today, this month and the last 90 days, and today's till lines; for all
-// stores, or for the warehouse in the lookup box.
+// stores, or for the warehouse in the lookup box. The figures and lines are
+// tested through the catalogue; the boxes, the lookup box, the buttons and
+// what a failed run leaves through the window.
+#include "catalogue_fixture.h"
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "window_fixture.h"
@@ -14,6 +17,46 @@
 
 namespace {
 
+// A till line of the product; amount and the other columns as given.
+void plantTill(testsupport::FixtureDatabase& db, const QString& date, const QString& qty, const QString& amount,
+               const QString& stock = "S1", const QString& key = "A0001", int salNo = 1) {
+    db.exec(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, STOCK_ID, PROD_ID, SAL_QTY, AMT) "
+                           "VALUES ('%1', %2, '%3', '%4', %5, %6)")
+                .arg(date)
+                .arg(salNo)
+                .arg(stock, key, qty, amount));
+}
+
+// The store sales as the catalogue shows them: the figures of the three
+// periods (quantity, amount, average) and today's till lines.
+class StoreSalesInquiry : public ::testing::Test {
+protected:
+    struct Shown {
+        QStringList today, month, days90;
+        std::vector<QStringList> lines;
+    };
+    Shown run(const QString& key = "A0001", std::optional<QString> warehouse = std::nullopt) {
+        inquiries::Options options;
+        options.warehouse = warehouse;
+        const std::vector<db::TextTable> tables = f.run(QStringLiteral("store-sales"), key, options);
+        EXPECT_EQ(tables.size(), 2u);
+        const db::TextTable& figures = tables.at(0);
+        EXPECT_EQ(figures.titles, QStringList({QString(), "數量", "金額", "均單價"}));
+        EXPECT_EQ(figures.rows.size(), 3u);
+        auto period = [&](size_t row, const char* label) {
+            const QStringList cells = figures.rows.at(row);
+            EXPECT_EQ(cells.value(0), QString::fromUtf8(label));
+            return cells.mid(1);
+        };
+        return {period(0, "今日銷售"), period(1, "本月銷售"), period(2, "90天銷售"), tables.at(1).rows};
+    }
+    void till(const QString& date, const QString& qty, const QString& amount, const QString& stock = "S1",
+              const QString& key = "A0001", int salNo = 1) {
+        plantTill(f.database, date, qty, amount, stock, key, salNo);
+    }
+    CatalogueFixture f;
+};
+
 struct Figures {
     QStringList today, month, days90;  // quantity, amount, average
 };
@@ -23,11 +66,7 @@ protected:
     // A till line of the product; amount and the other columns as given.
     void till(const QString& date, const QString& qty, const QString& amount, const QString& stock = "S1",
               const QString& key = "A0001", int salNo = 1) {
-        f.database.exec(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, STOCK_ID, PROD_ID, SAL_QTY, AMT) "
-                                       "VALUES ('%1', %2, '%3', '%4', %5, %6)")
-                            .arg(date)
-                            .arg(salNo)
-                            .arg(stock, key, qty, amount));
+        plantTill(f.database, date, qty, amount, stock, key, salNo);
     }
 
     Figures figures(ui::FormOrlimar& w) const {
@@ -67,7 +106,7 @@ TEST_F(StoreSalesTest, BoxesHoldTheirFormTextsBeforeAnyRefresh) {
     EXPECT_EQ(w.ClientDataSet3->rowCount(), 0);
 }
 
-TEST_F(StoreSalesTest, AverageIsAmountOverQuantityWithTwoDecimals) {
+TEST_F(StoreSalesInquiry, AverageIsAmountOverQuantityWithTwoDecimals) {
     // One product per case, all of today's lines.
     struct Case {
         const char* key;
@@ -86,19 +125,16 @@ TEST_F(StoreSalesTest, AverageIsAmountOverQuantityWithTwoDecimals) {
     };
     for (const Case& c : cases)
         for (const auto& [qty, amount] : c.lines) till("2008/03/31", qty, amount, "S1", c.key);
-    auto& w = f.open({"P1"});
 
     for (const Case& c : cases) {
-        refreshAllStores(w, c.key);
-        const Figures shown = figures(w);
+        const Shown shown = run(c.key);
         EXPECT_EQ(shown.today, c.shown) << c.key;
         EXPECT_EQ(shown.month, c.shown) << c.key;
         EXPECT_EQ(shown.days90, c.shown) << c.key;
     }
-    EXPECT_TRUE(f.errors.empty());
 }
 
-TEST_F(StoreSalesTest, PeriodsEndTodayAndReachBackNinetyDays) {
+TEST_F(StoreSalesInquiry, PeriodsEndTodayAndReachBackNinetyDays) {
     // Today is 2008/03/31: 90 days back is 2008/01/01.
     till("2008/03/31", "1", "10");
     till("2008/03/01", "2", "20");
@@ -108,28 +144,37 @@ TEST_F(StoreSalesTest, PeriodsEndTodayAndReachBackNinetyDays) {
     till("2008/04/01", "32", "320");  // after today
     till("2008/03/99", "64", "640");  // begins with the month, though no date
     till("2008/03/31", "128", "1280", "S1", "A0002");
-    auto& w = f.open({"A0001"});
 
-    refreshAllStores(w);
-
-    const Figures shown = figures(w);
+    const Shown shown = run();
     EXPECT_EQ(shown.today, QStringList({"1", "10", "10.00"}));
     EXPECT_EQ(shown.month, QStringList({"67", "670", "10.00"}));
     EXPECT_EQ(shown.days90, QStringList({"15", "150", "10.00"}));
-    EXPECT_TRUE(f.errors.empty());
 }
 
-TEST_F(StoreSalesTest, GridShowsTodaysTillLinesInSaleOrder) {
+void plantTillLines(testsupport::FixtureDatabase& db) {
     auto insert = [&](const QString& values) {
-        f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, CO_NAME, SAL_QTY, U_PRICE, AMT, SAL_CODE, "
-                        "BAR_CODE, V_BAR_CODE, PAK_QTY, ORG_PRICE, STOCK_ID, PROD_ID) VALUES (" +
-                        values + ")");
+        db.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, CO_NAME, SAL_QTY, U_PRICE, AMT, SAL_CODE, "
+                "BAR_CODE, V_BAR_CODE, PAK_QTY, ORG_PRICE, STOCK_ID, PROD_ID) VALUES (" + values + ")");
     };
     insert("'2008/03/31', 3, 1, '東門店', 1, 12.5, 12.5, 'A', '4710001', 'V1', 1, 15, 'S1', 'A0001'");
     insert("'2008/03/31', 1, 2, '西門店', 2, 12, 24, 'B', '4710001', 'V2', 6, 15, 'S2', 'A0001'");
     insert("'2008/03/31', 2, 1, '東門店', -1, 12.5, -12.5, 'R', '4710001', NULL, 1, 15, 'S1', 'A0001'");
     insert("'2008/03/30', 1, 1, '東門店', 9, 1, 9, 'A', '4710001', 'V1', 1, 15, 'S1', 'A0001'");
     insert("'2008/03/31', 1, 1, '東門店', 9, 1, 9, 'A', '4710002', 'V1', 1, 15, 'S1', 'A0002'");
+}
+
+TEST_F(StoreSalesInquiry, TodaysTillLinesInSaleOrder) {
+    plantTillLines(f.database);
+    const std::vector<QStringList> expected = {
+        {"2008/03/31", "1", "2", "西門店", "2", "12", "24", "B", "4710001", "V2", "6", "15"},
+        {"2008/03/31", "2", "1", "東門店", "-1", "12.5", "-12.5", "R", "4710001", "", "1", "15"},
+        {"2008/03/31", "3", "1", "東門店", "1", "12.5", "12.5", "A", "4710001", "V1", "1", "15"},
+    };
+    EXPECT_EQ(run().lines, expected);
+}
+
+TEST_F(StoreSalesTest, GridShowsTheTillLinesUntitledInItsColumns) {
+    plantTillLines(f.database);
     auto& w = f.open({"A0001"});
 
     refreshAllStores(w);
@@ -144,13 +189,29 @@ TEST_F(StoreSalesTest, GridShowsTodaysTillLinesInSaleOrder) {
     ASSERT_EQ(w.ClientDataSet3->rowCount(), 3);
     EXPECT_EQ(tillRow(g, 0),
               QStringList({"2008/03/31", "1", "2", "西門店", "2", "12", "24", "B", "4710001", "V2", "6", "15"}));
-    EXPECT_EQ(tillRow(g, 1),
-              QStringList({"2008/03/31", "2", "1", "東門店", "-1", "12.5", "-12.5", "R", "4710001", "", "1", "15"}));
-    EXPECT_EQ(tillRow(g, 2),
-              QStringList({"2008/03/31", "3", "1", "東門店", "1", "12.5", "12.5", "A", "4710001", "V1", "1", "15"}));
 }
 
-TEST_F(StoreSalesTest, OneWarehouseOrAllStores) {
+TEST_F(StoreSalesInquiry, OneWarehouseOrAllStores) {
+    till("2008/03/31", "1", "10", "S1", "A0001", 1);
+    till("2008/03/31", "2", "30", "S2", "A0001", 2);
+    till("2008/03/02", "4", "40", "S2");
+    till("2008/03/31", "8", "80", "S10");
+    Shown shown = run("A0001", QStringLiteral("S2"));
+    EXPECT_EQ(shown.today, QStringList({"2", "30", "15.00"}));
+    EXPECT_EQ(shown.month, QStringList({"6", "70", "11.67"}));
+    EXPECT_EQ(shown.days90, QStringList({"6", "70", "11.67"}));
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_EQ(shown.lines[0][1], "2");
+    shown = run("A0001", QStringLiteral("S1"));
+    EXPECT_EQ(shown.today, QStringList({"1", "10", "10.00"}));
+    EXPECT_EQ(shown.lines.size(), 1u);
+    shown = run();
+    EXPECT_EQ(shown.today, QStringList({"11", "120", "10.91"}));
+    EXPECT_EQ(shown.month, QStringList({"15", "160", "10.67"}));
+    EXPECT_EQ(shown.lines.size(), 3u);
+}
+
+TEST_F(StoreSalesTest, TypedWarehouseOrTheProductBarsAllStores) {
     till("2008/03/31", "1", "10", "S1", "A0001", 1);
     till("2008/03/31", "2", "30", "S2", "A0001", 2);
     till("2008/03/02", "4", "40", "S2");
@@ -181,14 +242,12 @@ TEST_F(StoreSalesTest, OneWarehouseOrAllStores) {
     EXPECT_TRUE(f.errors.empty());
 }
 
-TEST_F(StoreSalesTest, WarehouseIdIsComparedAsPlainText) {
+TEST_F(StoreSalesInquiry, WarehouseIdIsComparedAsPlainText) {
     till("2008/03/31", "1", "10", "");
     till("2008/03/31", "2", "20", "O''K");
     till("2008/03/31", "4", "40", "S%");
     f.database.exec("INSERT INTO POS_SUB (SAL_DATE, STOCK_ID, PROD_ID, SAL_QTY, AMT) "
                     "VALUES ('2008/03/31', NULL, 'A0001', 8, 80)");
-    auto& w = f.open({"A0001"});
-    w.PageControl1->setCurrentIndex(2);
     const std::pair<QString, QStringList> cases[] = {
         {"", {"1", "10", "10.00"}},      // an empty box means the empty warehouse id, not all stores
         {"O'K", {"2", "20", "10.00"}},
@@ -196,24 +255,20 @@ TEST_F(StoreSalesTest, WarehouseIdIsComparedAsPlainText) {
         {"S1", {"", "", "0"}},           // no pattern: S% is an id like any other
         {"' OR ''='", {"", "", "0"}},
     };
-    for (const auto& [warehouse, shown] : cases) {
-        refreshWarehouse(w, warehouse);
-        EXPECT_EQ(figures(w).today, shown) << warehouse.toStdString();
-        EXPECT_EQ(w.ClientDataSet3->rowCount(), shown[0].isEmpty() ? 0 : 1) << warehouse.toStdString();
+    for (const auto& [warehouse, figures] : cases) {
+        const Shown shown = run("A0001", warehouse);
+        EXPECT_EQ(shown.today, figures) << warehouse.toStdString();
+        EXPECT_EQ(shown.lines.size(), figures[0].isEmpty() ? 0u : 1u) << warehouse.toStdString();
     }
-    EXPECT_TRUE(f.errors.empty());
 }
 
-TEST_F(StoreSalesTest, ProductKeyIsComparedWithTheProductIdOnly) {
+TEST_F(StoreSalesInquiry, ProductKeyIsComparedWithTheProductIdOnly) {
     f.database.exec("INSERT INTO POS_SUB (SAL_DATE, STOCK_ID, PROD_ID, BAR_CODE, SAL_QTY, AMT) "
                     "VALUES ('2008/03/31', 'S1', 'A0001', '4710001', 1, 10)");
-    auto& w = f.open({"A0001"});
-
-    refreshAllStores(w, "4710001");
-
-    EXPECT_EQ(figures(w).today, QStringList({"", "", "0"}));
-    EXPECT_EQ(figures(w).days90, QStringList({"", "", "0"}));
-    EXPECT_EQ(w.ClientDataSet3->rowCount(), 0);
+    const Shown shown = run("4710001");
+    EXPECT_EQ(shown.today, QStringList({"", "", "0"}));
+    EXPECT_EQ(shown.days90, QStringList({"", "", "0"}));
+    EXPECT_TRUE(shown.lines.empty());
 }
 
 TEST_F(StoreSalesTest, WarehouseListIsLoadedOnTheFirstDropDownOnly) {

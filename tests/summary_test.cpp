@@ -1,6 +1,9 @@
 // The stock movement summary: an opening row from the product record, then one
 // row per group of movements with the moving average cost, the running stock
-// and its value, written into the tab's string grid by "檢視資料".
+// and its value, written into the tab's string grid by "檢視資料". The rows
+// are tested through the catalogue; the grid's shape and widths, the button
+// and what a failed run leaves in the grid through the window.
+#include "catalogue_fixture.h"
 #include "grids/string_grid.h"
 #include "window_fixture.h"
 
@@ -31,6 +34,15 @@ Row rowOf(const grids::StringGrid& grid, int row) {
 std::vector<Row> dataRows(const grids::StringGrid& grid) {
     std::vector<Row> out;
     for (int r = 1; r < grid.rowCountCells() - 1; ++r) out.push_back(rowOf(grid, r));
+    return out;
+}
+
+// The summary's filled rows as the catalogue shows them, under the header.
+std::vector<Row> summaryRows(CatalogueFixture& f, const QString& key = QStringLiteral("A0001")) {
+    const db::TextTable shown = f.table(QStringLiteral("summary"), key);
+    EXPECT_EQ(Row(shown.titles.begin(), shown.titles.end()), kHeader);
+    std::vector<Row> out;
+    for (const QStringList& row : shown.rows) out.push_back(Row(row.begin(), row.end()));
     return out;
 }
 
@@ -65,11 +77,26 @@ void sale(testsupport::FixtureDatabase& db, const char* date, const char* keyIn,
                 .arg(date, keyIn, qty, amt));
 }
 
+void plantOpeningReceiptAndSale(testsupport::FixtureDatabase& db) {
+    product(db, "A0001", "10", "2");
+    receipt(db, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4");
+    sale(db, "2008/03/02", "080302-090000 000", "5", "250");
+}
+
 TEST(StockSummary, OpeningRowThenReceiptRecomputesTheAverageAndASaleKeepsIt) {
+    CatalogueFixture f;
+    plantOpeningReceiptAndSale(f.database);
+    const std::vector<Row> expected = {
+        {"期初", "2000/01/01", "000000-000000 000", "10", "20", "2.000", "10", "20.000"},
+        {"進貨", "2008/03/01", "080301-090000 000", "10", "40", "3.000", "20", "60.000"},
+        {"銷貨", "2008/03/02", "080302-090000 000", "-5", "250", "3.000", "15", "45.000"},
+    };
+    EXPECT_EQ(summaryRows(f), expected);
+}
+
+TEST(StockSummary, GridHoldsTheHeaderTheRowsAndAnEmptyRowAtTheEnd) {
     WindowFixture f;
-    product(f.database, "A0001", "10", "2");
-    receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4");
-    sale(f.database, "2008/03/02", "080302-090000 000", "5", "250");
+    plantOpeningReceiptAndSale(f.database);
     ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
     w.show();
     w.PageControl1->setCurrentIndex(4);
@@ -82,7 +109,6 @@ TEST(StockSummary, OpeningRowThenReceiptRecomputesTheAverageAndASaleKeepsIt) {
     EXPECT_EQ(g.rowCountCells(), 5);
     EXPECT_EQ(rowOf(g, 0), kHeader);
     EXPECT_EQ(rowOf(g, 1), (Row{"期初", "2000/01/01", "000000-000000 000", "10", "20", "2.000", "10", "20.000"}));
-    EXPECT_EQ(rowOf(g, 2), (Row{"進貨", "2008/03/01", "080301-090000 000", "10", "40", "3.000", "20", "60.000"}));
     EXPECT_EQ(rowOf(g, 3), (Row{"銷貨", "2008/03/02", "080302-090000 000", "-5", "250", "3.000", "15", "45.000"}));
     EXPECT_EQ(rowOf(g, 4), Row(8));
 }
@@ -120,7 +146,7 @@ class AverageCost : public ::testing::TestWithParam<AverageCase> {};
 
 TEST_P(AverageCost, FollowsTheReceivingRowsOnly) {
     const AverageCase& c = GetParam();
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", c.beforeQty, c.firstCost);
     for (size_t i = 0; i < c.movements.size(); ++i) {
         const Movement& m = c.movements[i];
@@ -133,12 +159,9 @@ TEST_P(AverageCost, FollowsTheReceivingRowsOnly) {
         else
             sale(f.database, date, "080101-100000 000", m.qty, m.cost);
     }
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    const std::vector<Row> rows = dataRows(*w.StringGrid1);
+    const std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), c.expected.size() + 1);
     for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(figures(rows[i + 1]), c.expected[i]) << "row " << i + 2;
-    EXPECT_TRUE(f.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,13 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StockSummary, MovementBeforeTheOpeningDateComesFirstAndStartsTheStock) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", "10", "2");
     receipt(f.database, "進貨", "1999/12/31", "991231-100000 000", "5", "0", "3");
     receipt(f.database, "進貨", "2000/01/01", "000101-080000 000", "5", "0", "3");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    const std::vector<Row> rows = dataRows(*w.StringGrid1);
+    const std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (Row{"進貨", "1999/12/31", "991231-100000 000", "5", "15", "3.000", "5", "15.000"}));
     EXPECT_EQ(rows[1], (Row{"期初", "2000/01/01", "000000-000000 000", "10", "20", "3.000", "15", "45.000"}));
@@ -179,7 +200,7 @@ TEST(StockSummary, MovementBeforeTheOpeningDateComesFirstAndStartsTheStock) {
 }
 
 TEST(StockSummary, TillSalesOfADayAreOneRowAndTheirDetailLinesAnother) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", "20", "2");
     f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, AMT) VALUES ('2008/03/05', 1, 'A0001', 2, 100)");
     f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, AMT) VALUES ('2008/03/05', 2, 'A0001', 3, 150)");
@@ -187,9 +208,7 @@ TEST(StockSummary, TillSalesOfADayAreOneRowAndTheirDetailLinesAnother) {
     f.database.exec("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', '2008/03/05', 4, 1)");
     f.database.exec("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', '2008/03/05', 5, 3)");
     sale(f.database, "2008/03/05", "080305-235959 999", "1", "50");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    std::vector<Row> rows = dataRows(*w.StringGrid1);
+    std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1][0], "銷貨");
     // The two till rows of the day tie on date, key-in time and flag.
@@ -202,14 +221,12 @@ TEST(StockSummary, TillSalesOfADayAreOneRowAndTheirDetailLinesAnother) {
 }
 
 TEST(StockSummary, QuantitiesAreWholeNumbersOfEachGroup) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", "10.4", "2");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "0.5", "0", "4");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "0.5", "0", "4");
     sale(f.database, "2008/03/02", "080302-090000 000", "2.6", "130");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    const std::vector<Row> rows = dataRows(*w.StringGrid1);
+    const std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][3], "10");
     EXPECT_EQ(rows[0][4], "20.8");  // the amount is not rounded
@@ -227,20 +244,17 @@ struct TaxCostCase {
 class TaxCostFlag : public ::testing::TestWithParam<TaxCostCase> {};
 
 TEST_P(TaxCostFlag, ValuesReceiptsAndReturnsAtNetOrStandardCost) {
-    WindowFixture f;
+    CatalogueFixture f;
     f.settings.writeCostTaxDat(QString::fromLatin1(GetParam().costTax));
     product(f.database, "A0001", "10", "2");
     receipt(f.database, "進貨", "2008/03/01", "080301-090000 000", "10", "0", "4", "4.2");
     supplierReturn(f.database, "進貨退出", "2008/03/02", "2", "4", "4.2");
     sale(f.database, "2008/03/03", "080303-090000 000", "1", "50");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    const std::vector<Row> rows = dataRows(*w.StringGrid1);
+    const std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(figures(rows[1]), GetParam().receiptRow);
     EXPECT_EQ(figures(rows[2]), GetParam().returnRow);
     EXPECT_EQ(rows[3][4], "50");  // a sale's amount is its own
-    EXPECT_TRUE(f.errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(StockSummary, TaxCostFlag,
@@ -248,6 +262,15 @@ INSTANTIATE_TEST_SUITE_P(StockSummary, TaxCostFlag,
                                                        {"-2", "-8", "2.889", "18", "52.000"}},
                                            TaxCostCase{"1", {"10", "42", "3.100", "20", "62.000"},
                                                        {"-2", "-8.4", "2.978", "18", "53.600"}}));
+
+TEST(StockSummary, TaxCostFlagWithoutAQueryFails) {
+    CatalogueFixture f;
+    f.settings.writeCostTaxDat(QStringLiteral("2"));
+    product(f.database, "A0001", "10", "2");
+    const std::optional<QString> failure = f.failure(QStringLiteral("summary"));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains(QStringLiteral("statement"), Qt::CaseInsensitive)) << failure->toStdString();
+}
 
 TEST(StockSummary, TaxCostFlagWithoutAQueryEndsInTheErrorBoxAndKeepsTheGrid) {
     WindowFixture f;
@@ -261,6 +284,15 @@ TEST(StockSummary, TaxCostFlagWithoutAQueryEndsInTheErrorBoxAndKeepsTheGrid) {
     EXPECT_EQ(w.StringGrid1->colCount(), 5);
     EXPECT_EQ(w.StringGrid1->rowCountCells(), 2);
     EXPECT_EQ(w.StringGrid1->cell(0, 0), "");
+}
+
+TEST(StockSummary, NoProductOrNoOpeningCostFails) {
+    CatalogueFixture f;
+    product(f.database, "A0001", "10", "2");
+    product(f.database, "A0002", "10", "NULL");
+    EXPECT_EQ(f.failure(QStringLiteral("summary")), std::nullopt);
+    for (const char* key : {"A0002", "NOSUCH"})
+        EXPECT_TRUE(f.failure(QStringLiteral("summary"), QString::fromLatin1(key)).has_value()) << key;
 }
 
 TEST(StockSummary, NoOpeningCostEndsInTheErrorBoxAndKeepsTheGrid) {
@@ -316,16 +348,12 @@ TEST(StockSummary, NullAmountFailsOnlyInAReceivingRow) {
 }
 
 TEST(StockSummary, NullFlagInTheFirstRowWritesNoRows) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", "10", "2");
     f.database.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, PROD_ID, QTY, GIVE_QTY, NET_COST) "
                     "VALUES ('IN1', 'A0001', 1, 0, 1)");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    EXPECT_TRUE(f.errors.empty());
-    EXPECT_EQ(w.StringGrid1->rowCountCells(), 2);
-    EXPECT_EQ(rowOf(*w.StringGrid1, 0), kHeader);
-    EXPECT_EQ(rowOf(*w.StringGrid1, 1), Row(8));
+    EXPECT_EQ(f.failure(QStringLiteral("summary")), std::nullopt);
+    EXPECT_EQ(summaryRows(f), std::vector<Row>());
 }
 
 TEST(StockSummary, PressingTwiceShowsTheRowsOnce) {
@@ -357,22 +385,18 @@ TEST(StockSummary, ShorterRunClearsTheRowsOfTheLongerOne) {
 }
 
 TEST(StockSummary, FixedDecimalsRoundHalfAwayFromZeroAndNeverShowMinusZero) {
-    WindowFixture f;
+    CatalogueFixture f;
     product(f.database, "A0001", "1", "0.0625");
     sale(f.database, "2008/03/01", "080301-090000 000", "2", "1234567.5");
     product(f.database, "A0002", "0", "0.0004");
     f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, AMT) "
                     "VALUES ('SA2', '2008/03/01', '銷貨', '080301-090000 000', 'A0002', 1, 1)");
-    ui::FormOrlimar& w = f.openWithKey();
-    w.SpeedButton2Click();
-    std::vector<Row> rows = dataRows(*w.StringGrid1);
+    std::vector<Row> rows = summaryRows(f);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(figures(rows[0]), (Row{"1", "0.0625", "0.063", "1", "0.063"}));
     EXPECT_EQ(figures(rows[1]), (Row{"-2", "1234567.5", "0.063", "-1", "-0.063"}));
 
-    w.Edit1->setText(QStringLiteral("A0002"));
-    w.SpeedButton2Click();
-    rows = dataRows(*w.StringGrid1);
+    rows = summaryRows(f, QStringLiteral("A0002"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(figures(rows[0]), (Row{"0", "0", "0.000", "0", "0.000"}));
     EXPECT_EQ(figures(rows[1]), (Row{"-1", "1", "0.000", "-1", "0.000"}));

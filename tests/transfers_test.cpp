@@ -1,6 +1,9 @@
 // The transfer tabs: requests and warehouse transfers that name the product,
 // one layout for both but for the review column, lines of a document in
 // date order with the flag descending, and the list ending on its last line.
+// What the lines hold is tested through the catalogue; the grids' captions,
+// widths and current row through the window.
+#include "catalogue_fixture.h"
 #include "grids/data_grid.h"
 #include "window_fixture.h"
 
@@ -55,28 +58,26 @@ void inquire(ui::FormOrlimar& w, int tab, const QString& key) {
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 }
 
-// Each listed line as "bill date flag", in the grid's order.
-QStringList listed(const grids::DataGrid& grid) {
-    QStringList out;
-    for (int r = 0; r < grid.model()->rowCount(); ++r)
-        out << QStringList{grid.cellText(r, 0), grid.cellText(r, 2), grid.cellText(r, 3)}.join(QLatin1Char(' '));
-    return out;
-}
-
 class BothTransferTabs : public ::testing::TestWithParam<TransferTables> {
 protected:
     WindowFixture f;
 };
 
-TEST_P(BothTransferTabs, ShowEveryColumnWithItsTitleAndWidthWhateverTheCostFlag) {
-    const TransferTables& t = GetParam();
-    struct Column {
-        const char* field;
-        const char* value;
-        const char* title;
-        int width;
-    };
-    const std::vector<Column> columns = {
+struct Column {
+    const char* field;
+    const char* value;
+    const char* title;
+    int width;
+};
+
+// One line of document Q001 with every column filled, and how it shows.
+std::vector<Column> plantOneFullLine(testsupport::FixtureDatabase& db, const TransferTables& t) {
+    db.exec(header(t, "Q001"));
+    db.exec(QStringLiteral(
+        "INSERT INTO %1 (MASTERBILLID, BILL_DATE, FLAG, S_STOCKID, T_STOCKID, PROD_ID, PROD_BARCODE, TEMPPRODID, "
+        "PROD_NAME, V_QTY, B_PRICE, V_PRICE, AMT, A_PRICE, A_AMT, REMARK) VALUES ('Q001', '2008/03/07', '調撥', "
+        "'S01', 'S02', 'A0001', '4710001', 'T0001', '紅茶', 5, 10, 9.5, 47.5, 8, 40, '補貨')").arg(t.lines));
+    return {
         {"MASTERBILLID", "Q001", "單號", kDefault},
         {"CLOSED", t.headersHaveClosed ? "Y" : "N", "覆核", t.headersHaveClosed ? kDefault : 0},
         {"BILL_DATE", "2008/03/07", "日期", kDefault},
@@ -97,11 +98,45 @@ TEST_P(BothTransferTabs, ShowEveryColumnWithItsTitleAndWidthWhateverTheCostFlag)
         {"TEMPPRODID", "T0001", "品號條碼", 100},
         {"PROD_NAME", "紅茶", "商品名稱", 200},
     };
-    f.database.exec(header(t, "Q001"));
-    f.database.exec(QStringLiteral(
-        "INSERT INTO %1 (MASTERBILLID, BILL_DATE, FLAG, S_STOCKID, T_STOCKID, PROD_ID, PROD_BARCODE, TEMPPRODID, "
-        "PROD_NAME, V_QTY, B_PRICE, V_PRICE, AMT, A_PRICE, A_AMT, REMARK) VALUES ('Q001', '2008/03/07', '調撥', "
-        "'S01', 'S02', 'A0001', '4710001', 'T0001', '紅茶', 5, 10, 9.5, 47.5, 8, 40, '補貨')").arg(t.lines));
+}
+
+class TransferLines : public ::testing::TestWithParam<TransferTables> {
+protected:
+    QString name() const { return QString::fromLatin1(GetParam().name); }
+    // Each listed line as "bill date flag", in order.
+    QStringList listed(const QString& key = QStringLiteral("A0001")) {
+        QStringList out;
+        for (const QStringList& row : f.table(name(), key).rows) {
+            // The review column of the transfers is of width 0 and not shown.
+            const int date = GetParam().headersHaveClosed ? 2 : 1;
+            out << QStringList{row[0], row[date], row[date + 1]}.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    CatalogueFixture f;
+};
+
+TEST_P(TransferLines, ShowEveryColumnOfWidthWithItsTitleAndValueWhateverTheCostFlag) {
+    const std::vector<Column> columns = plantOneFullLine(f.database, GetParam());
+    QStringList titles, values;
+    for (const Column& c : columns) {
+        if (c.width == 0) continue;
+        titles << QString::fromUtf8(c.title);
+        values << QString::fromUtf8(c.value);
+    }
+    for (const char* ini : {"", "[privite]\nCOST_CTRL=1\n"}) {
+        SCOPED_TRACE(ini);
+        f.settings.writeHalvernIni(QString::fromLatin1(ini));
+        const db::TextTable shown = f.table(name());
+        EXPECT_EQ(shown.titles, titles);
+        ASSERT_EQ(shown.rows.size(), 1u);
+        EXPECT_EQ(shown.rows[0], values);  // prices are always shown
+    }
+}
+
+TEST_P(BothTransferTabs, GridShowsEveryColumnWithItsCaptionAndWidthWhateverTheCostFlag) {
+    const TransferTables& t = GetParam();
+    const std::vector<Column> columns = plantOneFullLine(f.database, t);
     for (const char* ini : {"", "[privite]\nCOST_CTRL=1\n"}) {
         SCOPED_TRACE(ini);
         f.settings.writeHalvernIni(QString::fromLatin1(ini));
@@ -115,7 +150,6 @@ TEST_P(BothTransferTabs, ShowEveryColumnWithItsTitleAndWidthWhateverTheCostFlag)
             const Column& c = columns[size_t(i)];
             SCOPED_TRACE(c.field);
             EXPECT_EQ((w.*t.table)->fields()[size_t(i)].name, QString::fromLatin1(c.field));
-            EXPECT_EQ(grid.cellText(0, i), QString::fromUtf8(c.value));
             EXPECT_EQ(grid.columnTitle(i), QString::fromUtf8(c.title));
             const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : c.width;
             EXPECT_EQ(grid.columnWidth(i), width);
@@ -127,7 +161,7 @@ TEST_P(BothTransferTabs, ShowEveryColumnWithItsTitleAndWidthWhateverTheCostFlag)
     }
 }
 
-TEST_P(BothTransferTabs, LinesOfADocumentComeInDateOrderWithTheFlagDescending) {
+TEST_P(TransferLines, LinesOfADocumentComeInDateOrderWithTheFlagDescending) {
     const TransferTables& t = GetParam();
     for (const char* bill : {"M000", "M001", "M002"}) f.database.exec(header(t, bill));
     // In Big5 order 調撥 > 調出 > 調入.
@@ -137,17 +171,14 @@ TEST_P(BothTransferTabs, LinesOfADocumentComeInDateOrderWithTheFlagDescending) {
     f.database.exec(line(t, "M001", "2008/03/01", "調撥"));
     f.database.exec(line(t, "M000", "2008/03/09", "調出"));
     f.database.exec(line(t, "M001", "2008/03/01", "調出"));
-    ui::FormOrlimar& w = f.open();
-    inquire(w, t.tab, QStringLiteral("A0001"));
-    EXPECT_EQ(listed(*(w.*t.grid)), QStringList({
-                                         "M000 2008/03/09 調出",
-                                         "M001 2008/03/01 調撥",
-                                         "M001 2008/03/01 調出",
-                                         "M001 2008/03/01 調入",
-                                         "M001 2008/03/02 調入",
-                                         "M002 2008/03/01 調入",
-                                     }));
-    EXPECT_TRUE(f.errors.empty());
+    EXPECT_EQ(listed(), QStringList({
+                            "M000 2008/03/09 調出",
+                            "M001 2008/03/01 調撥",
+                            "M001 2008/03/01 調出",
+                            "M001 2008/03/01 調入",
+                            "M001 2008/03/02 調入",
+                            "M002 2008/03/01 調入",
+                        }));
 }
 
 TEST_P(BothTransferTabs, TheLastLineIsCurrentAfterTheQuery) {
@@ -170,28 +201,35 @@ TEST_P(BothTransferTabs, TheLastLineIsCurrentAfterTheQuery) {
     }
 }
 
-TEST_P(BothTransferTabs, ALineWithoutItsHeaderIsNotListed) {
+TEST_P(TransferLines, ALineWithoutItsHeaderIsNotListed) {
     const TransferTables& t = GetParam();
     f.database.exec(header(t, "M001"));
     f.database.exec(line(t, "M001", "2008/03/01", "調出"));
     f.database.exec(line(t, "M404", "2008/03/01", "調出"));
-    ui::FormOrlimar& w = f.open();
-    inquire(w, t.tab, QStringLiteral("A0001"));
-    EXPECT_EQ(listed(*(w.*t.grid)), QStringList({"M001 2008/03/01 調出"}));
+    EXPECT_EQ(listed(), QStringList({"M001 2008/03/01 調出"}));
 }
 
-TEST_P(BothTransferTabs, KeyMatchesTheIdTheBarcodeOrTheTemporaryIdOfALine) {
+TEST_P(TransferLines, KeyMatchesTheIdTheBarcodeOrTheTemporaryIdOfALine) {
     const TransferTables& t = GetParam();
     f.database.exec(header(t, "M001"));
     f.database.exec(line(t, "M001", "2008/03/01", "調入", "'X1'"));
     f.database.exec(line(t, "M001", "2008/03/02", "調入", "'Y2'", "'X1'"));
     f.database.exec(line(t, "M001", "2008/03/03", "調入", "'Z3'", "NULL", "'X1'"));
     f.database.exec(line(t, "M001", "2008/03/04", "調入", "'X10'", "'X'", "'x1'"));
+    EXPECT_EQ(listed(QStringLiteral("X1")),
+              QStringList({"M001 2008/03/01 調入", "M001 2008/03/02 調入", "M001 2008/03/03 調入"}));
+    const db::TextTable none = f.table(name(), QStringLiteral("NONE"));
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_EQ(none.titles.size(), t.headersHaveClosed ? 19 : 18);
+}
+
+TEST_P(BothTransferTabs, KeyMatchingNothingShowsTheTitledColumnsAndNoRows) {
+    const TransferTables& t = GetParam();
+    f.database.exec(header(t, "M001"));
+    f.database.exec(line(t, "M001", "2008/03/01", "調入"));
     ui::FormOrlimar& w = f.open();
-    inquire(w, t.tab, QStringLiteral("X1"));
-    EXPECT_EQ(listed(*(w.*t.grid)), QStringList({"M001 2008/03/01 調入", "M001 2008/03/02 調入",
-                                                 "M001 2008/03/03 調入"}));
-    // A key matching nothing: the titled columns and no rows.
+    inquire(w, t.tab, QStringLiteral("A0001"));
+    ASSERT_EQ((w.*t.grid)->model()->rowCount(), 1);
     inquire(w, t.tab, QStringLiteral("NONE"));
     EXPECT_EQ((w.*t.grid)->model()->rowCount(), 0);
     ASSERT_EQ((w.*t.grid)->columnCount(), 19);
@@ -201,8 +239,23 @@ TEST_P(BothTransferTabs, KeyMatchesTheIdTheBarcodeOrTheTemporaryIdOfALine) {
 
 INSTANTIATE_TEST_SUITE_P(Transfers, BothTransferTabs, ::testing::Values(kRequests, kTransfers),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transfers, TransferLines, ::testing::Values(kRequests, kTransfers),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WarehouseTransfers, ClosedColumnHoldsNOnEveryLineAndDoesNotShow) {
+TEST(WarehouseTransfers, ClosedColumnHoldsNOnEveryLineAndIsNotShown) {
+    CatalogueFixture f;
+    f.database.exec(header(kTransfers, "M001"));
+    f.database.exec(header(kTransfers, "M002"));
+    f.database.exec(line(kTransfers, "M001", "2008/03/01", "調出"));
+    f.database.exec(line(kTransfers, "M002", "2008/03/02", "調入"));
+    db::ClientTable table(QStringLiteral("ClientDataSet5"));
+    f.runInto(QStringLiteral("transfers"), table);
+    ASSERT_EQ(table.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) EXPECT_EQ(table.valueAt(r, table.requireField("CLOSED")).text(), QStringLiteral("N"));
+    EXPECT_FALSE(f.table(QStringLiteral("transfers")).titles.contains(QStringLiteral("覆核")));
+}
+
+TEST(WarehouseTransfers, ClosedColumnTakesNoRoomInTheGrid) {
     WindowFixture f;
     f.database.exec(header(kTransfers, "M001"));
     f.database.exec(header(kTransfers, "M002"));

@@ -1,7 +1,10 @@
 // The yearly tab: the month grid from the year box, the day grid from a click
 // on a month row. Behind both run a few grouped queries; they must fill
 // exactly the cells that one query per cell fills, failures included, so the
-// tests below run the one-query-per-cell road themselves and compare.
+// tests below run the one-query-per-cell road themselves and compare. The sums
+// of a run are tested through the catalogue; the grids' shapes and widths,
+// the clicks and what a failed run leaves in a grid through the window.
+#include "catalogue_fixture.h"
 #include "settings/error_text.h"
 #include "db/error.h"
 #include "db/format.h"
@@ -32,12 +35,6 @@ Cells cellsOf(const grids::StringGrid& grid) {
     for (int r = 0; r < grid.rowCountCells(); ++r)
         for (int c = 0; c < grid.colCount(); ++c) cells[size_t(r)][size_t(c)] = grid.cell(c, r);
     return cells;
-}
-
-QStringList columnOf(const grids::StringGrid& grid, int column, int fromRow, int toRow) {
-    QStringList texts;
-    for (int r = fromRow; r <= toRow; ++r) texts << grid.cell(column, r);
-    return texts;
 }
 
 QStringList rowOf(const grids::StringGrid& grid, int row) {
@@ -291,21 +288,105 @@ protected:
     std::unique_ptr<db::Session> reference_;
 };
 
+// --- the sums, through the catalogue ----------------------------------------
+
+void till(testsupport::FixtureDatabase& db, const QString& date, const QString& qty, const QString& price = "10",
+          const QString& key = "A0001") {
+    db.exec(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, PROD_ID, SAL_QTY, U_PRICE) VALUES ('%1', '%2', %3, %4)")
+                .arg(date, key, qty, price));
+}
+
+// A back-office line of SAL_SUB, SALBK_SUB or INSTORAGE_SUB.
+void line(testsupport::FixtureDatabase& db, const QString& table, const QString& date, const QString& qty,
+          const QString& give = "0", const QString& key = "A0001") {
+    db.exec(QStringLiteral("INSERT INTO %1 (BILL_DATE, PROD_ID, QTY, GIVE_QTY) VALUES ('%2', '%3', %4, %5)")
+                .arg(table, date, key, qty, give));
+}
+
+db::TextTable months(CatalogueFixture& f, const QString& year) {
+    inquiries::Options options;
+    options.year = year;
+    return f.table(QStringLiteral("yearly"), QStringLiteral("A0001"), options);
+}
+
+db::TextTable days(CatalogueFixture& f, const QString& month) {
+    inquiries::Options options;
+    options.month = month;
+    return f.table(QStringLiteral("yearly"), QStringLiteral("A0001"), options);
+}
+
+void plantYear2008(testsupport::FixtureDatabase& db) {
+    till(db, "2008/01/05", "2");
+    till(db, "2008/01/20", "1");
+    till(db, "2008/03/01", "4");
+    line(db, "SAL_SUB", "2008/01/10", "3", "1");
+    line(db, "SAL_SUB", "2008/01/11", "2", "NULL");  // a line without free quantity adds nothing
+    line(db, "SALBK_SUB", "2008/02/01", "1");
+    line(db, "INSTORAGE_SUB", "2008/12/31", "10", "2");
+    // Other years and other products stay out.
+    till(db, "2007/01/05", "100");
+    till(db, "2009/01/05", "100");
+    till(db, "2008/01/05", "100", "10", "A0002");
+    line(db, "INSTORAGE_SUB", "2008/12/31", "100", "0", "A0002");
+}
+
+TEST(YearlySums, MonthGridShowsTheFourSumsOfEachMonthOfTheYear) {
+    CatalogueFixture f;
+    plantYear2008(f.database);
+    const db::TextTable shown = months(f, "2008");
+    EXPECT_EQ(shown.titles, kMonthTitles);
+    ASSERT_EQ(shown.rows.size(), 12u);
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(shown.rows[size_t(m - 1)][0], QStringLiteral("2008/%1").arg(m, 2, 10, QChar('0')));
+    EXPECT_EQ(shown.rows[0], QStringList({"2008/01", "3", "4", "0", "0"}));
+    EXPECT_EQ(shown.rows[1], QStringList({"2008/02", "0", "0", "1", "0"}));
+    EXPECT_EQ(shown.rows[2], QStringList({"2008/03", "4", "0", "0", "0"}));
+    EXPECT_EQ(shown.rows[11], QStringList({"2008/12", "0", "0", "0", "12"}));
+}
+
+TEST(YearlySums, SumsAreRoundedToWholeNumbersHalfAwayFromZero) {
+    CatalogueFixture f;
+    const std::pair<const char*, const char*> cases[] = {
+        {"2.5", "3"}, {"0.4", "0"}, {"-0.4", "0"}, {"-2.5", "-3"}, {"1.499", "1"}, {"-0.5", "-1"},
+    };
+    int month = 1;
+    for (const auto& [qty, shown] : cases)
+        till(f.database, QStringLiteral("2008/%1/15").arg(month++, 2, 10, QChar('0')), qty);
+    const db::TextTable shown = months(f, "2008");
+    month = 0;
+    for (const auto& [qty, cell] : cases) EXPECT_EQ(shown.rows.at(size_t(month++))[1], cell) << qty;
+}
+
+void plantFebruary2008(testsupport::FixtureDatabase& db) {
+    till(db, "2008/02/01", "2", "12.5");
+    till(db, "2008/02/01", "1", "9.6");
+    till(db, "2008/02/02", "1", "NULL");  // a line without a price comes first: the price shows 0
+    till(db, "2008/02/02", "1", "8");
+    till(db, "2008/02/29", "4", "10");
+    line(db, "SAL_SUB", "2008/02/01", "3", "1");
+    line(db, "SALBK_SUB", "2008/02/29", "1");
+    line(db, "INSTORAGE_SUB", "2008/02/29", "24", "2");
+    line(db, "INSTORAGE_SUB", "2008/02/30", "99");  // no such day, and no such row either
+}
+
+TEST(YearlySums, DaysOfAMonthAreItsThirtyOneDayKeys) {
+    CatalogueFixture f;
+    plantFebruary2008(f.database);
+    const db::TextTable shown = days(f, "2008/02");
+    EXPECT_EQ(shown.titles, kDayTitles);
+    ASSERT_EQ(shown.rows.size(), 31u);
+    for (int d = 1; d <= 31; ++d) EXPECT_EQ(shown.rows[size_t(d - 1)][0], QStringLiteral("2008/02/%1").arg(d, 2, 10, QChar('0')));
+    EXPECT_EQ(shown.rows[0], QStringList({"2008/02/01", "3", "4", "0", "0", "10"}));
+    EXPECT_EQ(shown.rows[1], QStringList({"2008/02/02", "2", "0", "0", "0", "0"}));
+    EXPECT_EQ(shown.rows[2], QStringList({"2008/02/03", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(shown.rows[28], QStringList({"2008/02/29", "4", "0", "1", "26", "10"}));
+    EXPECT_EQ(shown.rows[29], QStringList({"2008/02/30", "0", "0", "0", "99", "0"}));
+    EXPECT_EQ(shown.rows[30], QStringList({"2008/02/31", "0", "0", "0", "0", "0"}));
+}
+
 // --- what the clerk sees -----------------------------------------------------
 
-TEST_F(YearlyTest, MonthGridShowsTheFourSumsOfEachMonthOfTheYear) {
-    till("2008/01/05", "2");
-    till("2008/01/20", "1");
-    till("2008/03/01", "4");
-    line("SAL_SUB", "2008/01/10", "3", "1");
-    line("SAL_SUB", "2008/01/11", "2", "NULL");  // a line without free quantity adds nothing
-    line("SALBK_SUB", "2008/02/01", "1");
-    line("INSTORAGE_SUB", "2008/12/31", "10", "2");
-    // Other years and other products stay out.
-    till("2007/01/05", "100");
-    till("2009/01/05", "100");
-    till("2008/01/05", "100", "10", "A0002");
-    line("INSTORAGE_SUB", "2008/12/31", "100", "0", "A0002");
+TEST_F(YearlyTest, YearButtonFillsTheMonthGridInItsShapeAndWidths) {
+    plantYear2008(f.database);
     auto& w = openOn();
 
     queryYear(w, "2008");
@@ -315,40 +396,13 @@ TEST_F(YearlyTest, MonthGridShowsTheFourSumsOfEachMonthOfTheYear) {
     EXPECT_EQ(g.rowCountCells(), 13);
     EXPECT_EQ(widthsOf(g), QStringList({"60", "70", "70", "70", "70"}));
     EXPECT_EQ(rowOf(g, 0), kMonthTitles);
-    EXPECT_EQ(columnOf(g, 0, 1, 12),
-              QStringList({"2008/01", "2008/02", "2008/03", "2008/04", "2008/05", "2008/06", "2008/07", "2008/08",
-                           "2008/09", "2008/10", "2008/11", "2008/12"}));
     EXPECT_EQ(rowOf(g, 1), QStringList({"2008/01", "3", "4", "0", "0"}));
-    EXPECT_EQ(rowOf(g, 2), QStringList({"2008/02", "0", "0", "1", "0"}));
-    EXPECT_EQ(rowOf(g, 3), QStringList({"2008/03", "4", "0", "0", "0"}));
     EXPECT_EQ(rowOf(g, 12), QStringList({"2008/12", "0", "0", "0", "12"}));
     EXPECT_TRUE(f.errors.empty());
 }
 
-TEST_F(YearlyTest, SumsAreRoundedToWholeNumbersHalfAwayFromZero) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"2.5", "3"}, {"0.4", "0"}, {"-0.4", "0"}, {"-2.5", "-3"}, {"1.499", "1"}, {"-0.5", "-1"},
-    };
-    int month = 1;
-    for (const auto& [qty, shown] : cases) till(QStringLiteral("2008/%1/15").arg(month++, 2, 10, QChar('0')), qty);
-    auto& w = openOn();
-
-    queryYear(w, "2008");
-
-    month = 1;
-    for (const auto& [qty, shown] : cases) EXPECT_EQ(w.AdvStringGrid1->cell(1, month++), shown) << qty;
-}
-
 TEST_F(YearlyTest, ClickOnAMonthListsItsThirtyOneDays) {
-    till("2008/02/01", "2", "12.5");
-    till("2008/02/01", "1", "9.6");
-    till("2008/02/02", "1", "NULL");  // a line without a price comes first: the price shows 0
-    till("2008/02/02", "1", "8");
-    till("2008/02/29", "4", "10");
-    line("SAL_SUB", "2008/02/01", "3", "1");
-    line("SALBK_SUB", "2008/02/29", "1");
-    line("INSTORAGE_SUB", "2008/02/29", "24", "2");
-    line("INSTORAGE_SUB", "2008/02/30", "99");  // no such day, and no such row either
+    plantFebruary2008(f.database);
     auto& w = openOn();
     queryYear(w, "2008");
 
@@ -359,14 +413,8 @@ TEST_F(YearlyTest, ClickOnAMonthListsItsThirtyOneDays) {
     EXPECT_EQ(g.rowCountCells(), 32);
     EXPECT_EQ(widthsOf(g), QStringList({"80", "70", "70", "70", "70", "70"}));
     EXPECT_EQ(rowOf(g, 0), kDayTitles);
-    for (int d = 1; d <= 31; ++d)
-        EXPECT_EQ(g.cell(0, d), QStringLiteral("2008/02/%1").arg(d, 2, 10, QChar('0')));
     EXPECT_EQ(rowOf(g, 1), QStringList({"2008/02/01", "3", "4", "0", "0", "10"}));
-    EXPECT_EQ(rowOf(g, 2), QStringList({"2008/02/02", "2", "0", "0", "0", "0"}));
-    EXPECT_EQ(rowOf(g, 3), QStringList({"2008/02/03", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(rowOf(g, 29), QStringList({"2008/02/29", "4", "0", "1", "26", "10"}));
-    EXPECT_EQ(rowOf(g, 30), QStringList({"2008/02/30", "0", "0", "0", "99", "0"}));
-    EXPECT_EQ(rowOf(g, 31), QStringList({"2008/02/31", "0", "0", "0", "0", "0"}));
     EXPECT_TRUE(f.errors.empty());
 }
 
