@@ -2,6 +2,8 @@
 #include "app/error_text.h"
 #include "app/settings.h"
 #include "db/connection_settings.h"
+#include "db/embedded_engine.h"
+#include "db/termination_signals.h"
 #include "ui/form_orlimar.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    db::shareEmbeddedDatabases();
+    db::endOnTerminationSignals();
     QApplication application(argc, argv);
     const QString settingsDir = app::executableDir();
 

@@ -2,7 +2,9 @@
 #include "app/error_text.h"
 #include "app/settings.h"
 #include "db/connection_settings.h"
+#include "db/embedded_engine.h"
 #include "db/error.h"
+#include "db/termination_signals.h"
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
 
@@ -34,6 +36,8 @@ QString errorText(const std::exception& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    db::shareEmbeddedDatabases();
+    db::endOnTerminationSignals();
     QCoreApplication application(argc, argv);
     QStringList args = application.arguments();
     args.removeFirst();
