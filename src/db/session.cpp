@@ -21,11 +21,30 @@ namespace {
 constexpr int kStatementCacheSize = 64;
 // Nobody waits for an address where nothing answers.
 constexpr int kConnectTimeoutSeconds = 10;
+
+// The SQL dialect of the database: 1 for one made by InterBase 5 and earlier
+// tools (DATE is a timestamp, NUMERIC(15,2) a double), 3 otherwise.
+unsigned databaseDialect(IAttachment* attachment) {
+    fb::ThrowStatus st;
+    const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    unsigned char answer[32] = {};
+    attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
+    if (answer[0] != isc_info_db_sql_dialect) return 3;
+    const int length = answer[1] | (answer[2] << 8);
+    if (length < 1 || length > 4) return 3;
+    unsigned dialect = 0;
+    for (int i = length - 1; i >= 0; --i) dialect = (dialect << 8) | answer[3 + i];
+    return dialect == 1 ? 1u : 3u;
+}
 }  // namespace
 
 struct Session::Impl {
     fb::Ref<IAttachment> attachment;
     fb::Ref<ITransaction> transaction;
+    // Statements are prepared in the database's own dialect: a dialect-1
+    // database refuses the DATE of dialect 3, and the program's SQL is the
+    // same in both.
+    unsigned dialect = 3;
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
 };
@@ -75,6 +94,7 @@ void Session::connect() {
         const QByteArray path = toBig5(s.database);
         d_->attachment = fb::Ref<IAttachment>(provider->attachDatabase(
             &st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        d_->dialect = databaseDialect(d_->attachment.get());
 
         // Read only, read committed: every statement sees what is committed now.
         fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
@@ -113,7 +133,7 @@ std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
     try {
         fb::ThrowStatus st;
         const QByteArray text = toBig5(sql);
-        fb::Ref<IStatement> statement(att->prepare(&st, transaction(), unsigned(text.size()), text.constData(), 3,
+        fb::Ref<IStatement> statement(att->prepare(&st, transaction(), unsigned(text.size()), text.constData(), d_->dialect,
                                                    IStatement::PREPARE_PREFETCH_METADATA));
         fb::Ref<IMessageMetadata> input(statement->getInputMetadata(&st));
         fb::Ref<IMessageMetadata> output(statement->getOutputMetadata(&st));
