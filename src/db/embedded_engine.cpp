@@ -16,7 +16,11 @@ namespace {
 
 // What the engine needs from the installed root besides firebird.conf.
 // databases.conf keeps the installation's aliases working.
-const char* const kLinkedFromInstallation[] = {"firebird.msg", "intl", "plugins", "plugins.conf", "databases.conf"};
+const char* const kLinkedFromInstallation[] = {"firebird.msg", "plugins", "plugins.conf", "databases.conf"};
+// The character sets. A module here reached through a symbolic link leaves
+// every character set but NONE and OCTETS "not installed" (tried), so the
+// modules are copied and the rest linked.
+const char* const kCharacterSetFolder = "intl";
 
 bool isFirebirdRoot(const QString& dir) { return QFileInfo::exists(dir + QStringLiteral("/firebird.msg")); }
 
@@ -54,6 +58,11 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+bool copyIfChanged(const QString& path, const QString& from) {
+    QFile source(from);
+    return source.open(QIODevice::ReadOnly) && writeIfChanged(path, source.readAll());
+}
+
 bool linkIfChanged(const QString& link, const QString& target) {
     if (QFileInfo(link).symLinkTarget() == target) return true;
     const QByteArray temporary = QFile::encodeName(link + QStringLiteral(".%1").arg(::getpid()));
@@ -67,6 +76,15 @@ bool makeRoot(const QString& root, const QString& installed) {
     for (const char* name : kLinkedFromInstallation) {
         const QString target = installed + QLatin1Char('/') + QLatin1String(name);
         if (QFileInfo::exists(target) && !linkIfChanged(root + QLatin1Char('/') + QLatin1String(name), target))
+            return false;
+    }
+    const QString intl = root + QLatin1Char('/') + QLatin1String(kCharacterSetFolder);
+    const QDir installedIntl(installed + QLatin1Char('/') + QLatin1String(kCharacterSetFolder));
+    if (!QDir().mkpath(intl)) return false;
+    for (const QFileInfo& file : installedIntl.entryInfoList(QDir::Files)) {
+        const QString to = intl + QLatin1Char('/') + file.fileName();
+        const bool module = file.fileName().endsWith(QLatin1String(".so"));
+        if (!(module ? copyIfChanged(to, file.absoluteFilePath()) : linkIfChanged(to, file.absoluteFilePath())))
             return false;
     }
     return writeIfChanged(root + QStringLiteral("/firebird.conf"), firebirdConf(installed).toUtf8());

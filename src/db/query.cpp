@@ -152,6 +152,13 @@ void Query::open() {
     close();
     if (sql_.trimmed().isEmpty()) throw DatabaseError(QStringLiteral("No SQL statement available"));
 
+    // A character Big5 cannot hold is bound as 0xFF, which matches no text.
+    // A database that declares its texts in BIG_5 refuses that byte in a
+    // pattern ("Cannot transliterate character between character sets");
+    // there it is bound as FE FE, the last user-defined code, which this
+    // program could only show as U+FFFD.
+    const QByteArray unencodable = session_.textsDeclaredInBig5() ? QByteArray("\xFE\xFE") : QByteArray();
+
     // Expand the placeholders and collect the bytes of their values.
     std::vector<QByteArray> params;
     QString text;
@@ -161,6 +168,7 @@ void Query::open() {
         for (const auto& [n, v] : bindings_)
             if (n.compare(p.name, Qt::CaseInsensitive) == 0) value = v;
         QByteArray bytes = toBig5(value);
+        if (!unencodable.isEmpty()) bytes.replace('\xFF', unencodable);
         if (bytes.size() > kMaxParamBytes)
             throw Error(QStringLiteral("A search text of %1 bytes is longer than the %2 bytes a query can take")
                             .arg(bytes.size())

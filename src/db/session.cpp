@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <list>
+#include <vector>
 
 namespace db {
 
@@ -36,6 +37,20 @@ unsigned databaseDialect(IAttachment* attachment) {
     for (int i = length - 1; i >= 0; --i) dialect = (dialect << 8) | answer[3 + i];
     return dialect == 1 ? 1u : 3u;
 }
+
+// Whether a text column that names no character set is BIG_5.
+bool declaresTextsInBig5(IAttachment* attachment, ITransaction* transaction, unsigned dialect) {
+    fb::ThrowStatus st;
+    const char sql[] = "SELECT 1 FROM RDB$DATABASE WHERE RDB$CHARACTER_SET_NAME = 'BIG_5'";
+    fb::Ref<IResultSet> rows(
+        attachment->openCursor(&st, transaction, 0, sql, dialect, nullptr, nullptr, nullptr, nullptr, 0));
+    fb::Ref<IMessageMetadata> metadata(rows->getMetadata(&st));
+    std::vector<unsigned char> buffer(metadata->getMessageLength(&st));
+    const bool found = rows->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK;
+    rows->close(&st);
+    rows.take();
+    return found;
+}
 }  // namespace
 
 struct Session::Impl {
@@ -45,6 +60,7 @@ struct Session::Impl {
     // database refuses the DATE of dialect 3, and the program's SQL is the
     // same in both.
     unsigned dialect = 3;
+    bool big5Declared = false;
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
 };
@@ -104,6 +120,7 @@ void Session::connect() {
         tpb->insertTag(&st, isc_tpb_wait);
         d_->transaction = fb::Ref<ITransaction>(
             d_->attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+        d_->big5Declared = declaresTextsInBig5(d_->attachment.get(), d_->transaction.get(), d_->dialect);
         ++generation_;
     } catch (const FbException& e) {
         const QString message = fb::messageOf(e.getStatus());
@@ -115,6 +132,11 @@ void Session::connect() {
 IAttachment* Session::attachment() {
     if (!d_->attachment) connect();
     return d_->attachment.get();
+}
+
+bool Session::textsDeclaredInBig5() {
+    if (!d_->attachment) connect();
+    return d_->big5Declared;
 }
 
 ITransaction* Session::transaction() {
