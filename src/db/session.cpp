@@ -56,9 +56,9 @@ bool declaresTextsInBig5(IAttachment* attachment, ITransaction* transaction, uns
 struct Session::Impl {
     fb::Ref<IAttachment> attachment;
     fb::Ref<ITransaction> transaction;
-    // Statements are prepared in the database's own dialect: a dialect-1
-    // database refuses the DATE of dialect 3, and the program's SQL is the
-    // same in both.
+    // Statements are prepared in the database's own dialect, so that they
+    // mean what they mean to the database's own tools (DATE, division,
+    // double quotes); the program's SQL runs alike in both.
     unsigned dialect = 3;
     bool big5Declared = false;
     // Most recently used first.
