@@ -70,7 +70,11 @@ QStringList column(const db::TextTable& shown, const char* title) {
     return out;
 }
 
+// A column declared in BIG_5 refuses such bytes.
+bool refusesNonBig5Bytes() { return testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Big5Declared; }
+
 TEST(HostileData, BytesThatAreNotBig5ShowAsReplacementCharacters) {
+    if (refusesNonBig5Bytes()) GTEST_SKIP() << "the database refuses to store bytes that are not Big5";
     struct Case {
         const char* name;
         QByteArray stored;
@@ -158,6 +162,7 @@ TEST(HostileData, CharValuesShowTheirPaddingAsStored) {
 }
 
 TEST(HostileData, TextsLongerThanAListFieldAreCutBetweenCharacters) {
+    if (refusesNonBig5Bytes()) GTEST_SKIP() << "the database refuses to store bytes that are not Big5";
     CatalogueFixture f;
     testsupport::FixtureDatabase& db = f.database;
     // Wider than the 50 bytes the purchase list keeps of a name.
@@ -335,10 +340,25 @@ TEST(HostileData, NullsInEveryColumnShowEmptyCellsOrAClearError) {
         "13|銷門市|2008/03/31|||||門市",
     };
     ASSERT_EQ(w.tempCDS->rowCount(), ledger.size());
+    // Lines equal in date and number come in the order the server sorts them,
+    // which differs with BIG_5 sort keys: there only the lines themselves count.
+    const bool serverTieOrder = f.database.kind() == testsupport::DatabaseKind::Big5Declared;
+    const auto withoutNumber = [](QStringList lines) {
+        for (QString& line : lines) line = line.section('|', 1);
+        lines.sort();
+        return lines;
+    };
+    QStringList shownLines;
     for (int r = 0; r < w.tempCDS->rowCount(); ++r) {
         QStringList shown;
         for (int c = 0; c < w.DBGrid1->columnCount(); ++c) shown << w.DBGrid1->cellText(r, c);
-        EXPECT_EQ(shown.join('|'), ledger[r]);
+        shownLines << shown.join('|');
+        if (!serverTieOrder) {
+            EXPECT_EQ(shown.join('|'), ledger[r]);
+        }
+    }
+    if (serverTieOrder) {
+        EXPECT_EQ(withoutNumber(shownLines), withoutNumber(ledger));
     }
     // The summary's first row is one of the dateless lines, whose flag is null: headers only.
     runTab(w, kSummary);

@@ -1,9 +1,12 @@
 // Every test runs with an application object, offscreen.
+#include "db/embedded_engine.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    db::shareEmbeddedDatabases();  // as the programs under test do
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,6 +2,8 @@
 #include "settings/error_text.h"
 #include "settings/settings.h"
 #include "db/connection_settings.h"
+#include "db/embedded_engine.h"
+#include "db/termination_signals.h"
 #include "ui/form_orlimar.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    db::shareEmbeddedDatabases();
+    db::endOnTerminationSignals();
     QApplication application(argc, argv);
     // Qt's own words (file dialogs, the edit boxes' menus, message box
     // buttons) in Traditional Chinese like the rest of the window.

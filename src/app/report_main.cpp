@@ -2,7 +2,9 @@
 #include "settings/error_text.h"
 #include "settings/settings.h"
 #include "db/connection_settings.h"
+#include "db/embedded_engine.h"
 #include "db/error.h"
+#include "db/termination_signals.h"
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
 #include "inquiries/catalogue.h"
@@ -54,6 +56,8 @@ int findProducts(const QString& settingsDir, const QString& format, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
+    db::shareEmbeddedDatabases();
+    db::endOnTerminationSignals();
     QCoreApplication application(argc, argv);
     QStringList args = application.arguments();
     args.removeFirst();

@@ -4,6 +4,7 @@
 #include "db/format.h"
 #include "db/ini_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,20 @@ namespace {
 const QString kEntry = QStringLiteral("Quenlo");
 // Where the business's own installation keeps the database when the entry names none.
 const QString kDefaultDatabase = QStringLiteral("localhost:d:\\Quenlo\\Data\\Data68\\POSDATA.GDB");
+
+// "host:path", "host/port:path" and "protocol://..." go to a server, which
+// resolves the path itself; anything else is a file of this machine.
+bool namesServer(const QString& database) {
+    if (database.contains(QLatin1String("://"))) return true;
+    return database.indexOf(QLatin1Char(':')) > 0 && !database.startsWith(QLatin1Char('/'));
+}
+
+// A relative file path belongs to the folder of the connection definitions,
+// wherever the program was started from.
+QString resolved(const QString& database, const QString& connectionsFile) {
+    if (namesServer(database) || !QDir::isRelativePath(database)) return database;
+    return QDir::cleanPath(QFileInfo(connectionsFile).absoluteDir().filePath(database));
+}
 }  // namespace
 
 ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
@@ -30,6 +45,7 @@ ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
     int dialect = 3;
     if (parseInt32(ini.value(kEntry, QStringLiteral("SQLDialect"), QStringLiteral("3")), dialect)) s.dialect = dialect;
     if (s.database.isEmpty()) throw Error(QStringLiteral("Connection %1 in %2 names no database").arg(kEntry, connectionsFile));
+    s.database = resolved(s.database, connectionsFile);
     return s;
 }
 

@@ -6,7 +6,10 @@
 namespace db {
 
 struct ConnectionSettings {
-    QString database;  // a local file (embedded engine), "host:path" or "host/port:path"
+    // A file of this machine (embedded engine; a relative path is taken from
+    // the folder of the connection definitions file), "host:path" or
+    // "host/port:path" (a server).
+    QString database;
     QString user;
     QString password;  // never logged, shown or put into a message
     QString role;      // empty: none

@@ -1,6 +1,7 @@
 #include "db/query.h"
 
 #include "db/big5.h"
+#include "db/column_text.h"
 #include "db/error.h"
 #include "db/firebird_api.h"
 #include "db/prepared_statement.h"
@@ -93,6 +94,7 @@ struct Query::Cursor {
     std::shared_ptr<PreparedStatement> statement;
     fb::Ref<IResultSet> resultSet;
     std::vector<unsigned char> buffer;
+    std::vector<unsigned> characterSets;  // of each column
     quint64 generation = 0;
 };
 
@@ -150,6 +152,13 @@ void Query::open() {
     close();
     if (sql_.trimmed().isEmpty()) throw DatabaseError(QStringLiteral("No SQL statement available"));
 
+    // A character Big5 cannot hold is bound as 0xFF, which matches no text.
+    // A database that declares its texts in BIG_5 refuses that byte in a
+    // pattern ("Cannot transliterate character between character sets");
+    // there it is bound as FE FE, the last user-defined code, which this
+    // program could only show as U+FFFD.
+    const QByteArray unencodable = session_.textsDeclaredInBig5() ? QByteArray("\xFE\xFE") : QByteArray();
+
     // Expand the placeholders and collect the bytes of their values.
     std::vector<QByteArray> params;
     QString text;
@@ -159,12 +168,15 @@ void Query::open() {
         for (const auto& [n, v] : bindings_)
             if (n.compare(p.name, Qt::CaseInsensitive) == 0) value = v;
         QByteArray bytes = toBig5(value);
+        if (!unencodable.isEmpty()) bytes.replace('\xFF', unencodable);
         if (bytes.size() > kMaxParamBytes)
             throw Error(QStringLiteral("A search text of %1 bytes is longer than the %2 bytes a query can take")
                             .arg(bytes.size())
                             .arg(kMaxParamBytes));
         text += sql_.mid(from, p.at - from);
-        text += QStringLiteral("CAST(? AS VARCHAR(%1))").arg(paramWidth(bytes.size()));
+        // Bytes, whatever the database's character set: a BIG_5 parameter
+        // would be sized in characters and refused beyond 16 KB.
+        text += QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET NONE)").arg(paramWidth(bytes.size()));
         from = p.at + p.length;
         params.push_back(std::move(bytes));
     }
@@ -192,8 +204,11 @@ void Query::open() {
             c.name = fromBig5(QByteArray(out->getAlias(&st, i)));
             const unsigned type = out->getType(&st, i);
             c.kind = kindOf(type, out->getScale(&st, i));
-            if (type == SQL_TEXT || type == SQL_VARYING) c.size = int(out->getLength(&st, i));
+            const unsigned characterSet = out->getCharSet(&st, i);
+            if (type == SQL_TEXT || type == SQL_VARYING)
+                c.size = declaredCharacters(characterSet, out->getLength(&st, i));
             columns_.push_back(c);
+            cursor->characterSets.push_back(characterSet);
         }
         cursor->buffer.resize(out->getMessageLength(&st));
         cursor->resultSet = fb::Ref<IResultSet>(cursor->statement->statement()->openCursor(
@@ -232,13 +247,16 @@ void Query::fetch() {
             const int scale = out->getScale(&st, i);
             auto scaled = [scale](double v) { return scale == 0 ? v : v * std::pow(10.0, scale); };
             switch (out->getType(&st, i)) {
-            case SQL_TEXT:
-                row_.emplace_back(fromBig5(reinterpret_cast<const char*>(p), out->getLength(&st, i)));
+            case SQL_TEXT: {
+                const unsigned length = out->getLength(&st, i);
+                row_.emplace_back(columnText(reinterpret_cast<const char*>(p), length, cursor_->characterSets[i], length));
                 break;
+            }
             case SQL_VARYING: {
                 ISC_USHORT len;
                 std::memcpy(&len, p, sizeof len);
-                row_.emplace_back(fromBig5(reinterpret_cast<const char*>(p + sizeof len), len));
+                row_.emplace_back(columnText(reinterpret_cast<const char*>(p + sizeof len), len,
+                                             cursor_->characterSets[i], out->getLength(&st, i)));
                 break;
             }
             case SQL_SHORT: {

@@ -18,7 +18,9 @@ class PreparedStatement;
 struct ColumnInfo {
     QString name;
     Value::Kind kind = Value::Kind::Text;
-    int size = 0;  // declared bytes of a text column, 0 otherwise
+    // Declared length of a text column in characters (bytes of a NONE one),
+    // 0 otherwise.
+    int size = 0;
 };
 
 class Query {

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <list>
+#include <vector>
 
 namespace db {
 
@@ -21,11 +22,45 @@ namespace {
 constexpr int kStatementCacheSize = 64;
 // Nobody waits for an address where nothing answers.
 constexpr int kConnectTimeoutSeconds = 10;
+
+// The SQL dialect of the database: 1 for one made by InterBase 5 and earlier
+// tools (DATE is a timestamp, NUMERIC(15,2) a double), 3 otherwise.
+unsigned databaseDialect(IAttachment* attachment) {
+    fb::ThrowStatus st;
+    const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
+    unsigned char answer[32] = {};
+    attachment->getInfo(&st, sizeof items, items, sizeof answer, answer);
+    if (answer[0] != isc_info_db_sql_dialect) return 3;
+    const int length = answer[1] | (answer[2] << 8);
+    if (length < 1 || length > 4) return 3;
+    unsigned dialect = 0;
+    for (int i = length - 1; i >= 0; --i) dialect = (dialect << 8) | answer[3 + i];
+    return dialect == 1 ? 1u : 3u;
+}
+
+// Whether a text column that names no character set is BIG_5.
+bool declaresTextsInBig5(IAttachment* attachment, ITransaction* transaction, unsigned dialect) {
+    fb::ThrowStatus st;
+    const char sql[] = "SELECT 1 FROM RDB$DATABASE WHERE RDB$CHARACTER_SET_NAME = 'BIG_5'";
+    fb::Ref<IResultSet> rows(
+        attachment->openCursor(&st, transaction, 0, sql, dialect, nullptr, nullptr, nullptr, nullptr, 0));
+    fb::Ref<IMessageMetadata> metadata(rows->getMetadata(&st));
+    std::vector<unsigned char> buffer(metadata->getMessageLength(&st));
+    const bool found = rows->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK;
+    rows->close(&st);
+    rows.take();
+    return found;
+}
 }  // namespace
 
 struct Session::Impl {
     fb::Ref<IAttachment> attachment;
     fb::Ref<ITransaction> transaction;
+    // Statements are prepared in the database's own dialect, so that they
+    // mean what they mean to the database's own tools (DATE, division,
+    // double quotes); the program's SQL runs alike in both.
+    unsigned dialect = 3;
+    bool big5Declared = false;
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
 };
@@ -75,6 +110,7 @@ void Session::connect() {
         const QByteArray path = toBig5(s.database);
         d_->attachment = fb::Ref<IAttachment>(provider->attachDatabase(
             &st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        d_->dialect = databaseDialect(d_->attachment.get());
 
         // Read only, read committed: every statement sees what is committed now.
         fb::Ref<IXpbBuilder> tpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0));
@@ -84,6 +120,7 @@ void Session::connect() {
         tpb->insertTag(&st, isc_tpb_wait);
         d_->transaction = fb::Ref<ITransaction>(
             d_->attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st)));
+        d_->big5Declared = declaresTextsInBig5(d_->attachment.get(), d_->transaction.get(), d_->dialect);
         ++generation_;
     } catch (const FbException& e) {
         const QString message = fb::messageOf(e.getStatus());
@@ -95,6 +132,11 @@ void Session::connect() {
 IAttachment* Session::attachment() {
     if (!d_->attachment) connect();
     return d_->attachment.get();
+}
+
+bool Session::textsDeclaredInBig5() {
+    if (!d_->attachment) connect();
+    return d_->big5Declared;
 }
 
 ITransaction* Session::transaction() {
@@ -113,7 +155,7 @@ std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
     try {
         fb::ThrowStatus st;
         const QByteArray text = toBig5(sql);
-        fb::Ref<IStatement> statement(att->prepare(&st, transaction(), unsigned(text.size()), text.constData(), 3,
+        fb::Ref<IStatement> statement(att->prepare(&st, transaction(), unsigned(text.size()), text.constData(), d_->dialect,
                                                    IStatement::PREPARE_PREFETCH_METADATA));
         fb::Ref<IMessageMetadata> input(statement->getInputMetadata(&st));
         fb::Ref<IMessageMetadata> output(statement->getOutputMetadata(&st));

@@ -33,6 +33,8 @@ public:
     // SQL text and reused; one whose cursor is still open gets a twin.
     std::shared_ptr<PreparedStatement> prepare(const QString& sql);
     Firebird::ITransaction* transaction();
+    // Whether the database declares its texts in BIG_5 (connects when needed).
+    bool textsDeclaredInBig5();
     Firebird::IAttachment* attachment();
     // Which connection a handle belongs to: handles of an earlier one are dead.
     quint64 generation() const { return generation_; }

@@ -13,8 +13,12 @@ QString Value::text() const {
     case Kind::Double: return formatNumber(std::get<double>(v_));
     case Kind::Date: return std::get<QDate>(v_).toString(QStringLiteral("yyyy/MM/dd"));
     case Kind::Time: return std::get<QTime>(v_).toString(QStringLiteral("hh:mm:ss"));
-    case Kind::Timestamp:
-        return std::get<QDateTime>(v_).toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    case Kind::Timestamp: {
+        // A dialect-1 DATE is a timestamp; at midnight it is the date it was.
+        const QDateTime& t = std::get<QDateTime>(v_);
+        if (t.time() == QTime(0, 0)) return t.date().toString(QStringLiteral("yyyy/MM/dd"));
+        return t.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    }
     }
     return {};
 }

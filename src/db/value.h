@@ -26,7 +26,8 @@ public:
     bool isNumeric() const { return kind() == Kind::Integer || kind() == Kind::Double; }
 
     // As text: "" for null, numbers in the shortest general form, dates
-    // "YYYY/MM/DD", times "hh:mm:ss", timestamps "YYYY/MM/DD hh:mm:ss".
+    // "YYYY/MM/DD", times "hh:mm:ss", timestamps "YYYY/MM/DD hh:mm:ss" (at
+    // midnight "YYYY/MM/DD").
     QString text() const;
     // As a number: 0 for null and the empty text; a text that is no number
     // raises a ConversionError.

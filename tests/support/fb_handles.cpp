@@ -35,7 +35,7 @@ void insertCommon(Status& status, Builder& dpb, const ConnectParams& params) {
     if (params.password) dpb->insertString(status.get(), isc_dpb_password, params.password->toUtf8().constData());
     // Texts travel as the stored bytes: Big5 in, Big5 out.
     dpb->insertString(status.get(), isc_dpb_lc_ctype, "NONE");
-    dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
+    dpb->insertInt(status.get(), isc_dpb_sql_dialect, int(params.dialect));
 }
 
 }  // namespace
@@ -50,12 +50,14 @@ Attachment attach(const ConnectParams& params) {
                                                dpb->getBuffer(status.get())));
 }
 
-Attachment createDatabase(const QString& path) {
+Attachment createDatabase(const QString& path, const DatabaseShape& shape) {
     Status status;
     Builder dpb(status, IXpbBuilder::DPB);
-    insertCommon(status, dpb, ConnectParams{path});
+    ConnectParams params{path};
+    params.dialect = shape.dialect;  // the dialect of the attachment that creates it is the database's
+    insertCommon(status, dpb, params);
     dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
-    dpb->insertString(status.get(), isc_dpb_set_db_charset, "NONE");
+    dpb->insertString(status.get(), isc_dpb_set_db_charset, shape.characterSet);
     // A test database need not survive a power cut; without a sync per commit
     // a fixture is built several times faster.
     dpb->insertInt(status.get(), isc_dpb_force_write, 0);
@@ -76,10 +78,10 @@ Transaction startWriteTransaction(Attachment& attachment) {
         attachment->startTransaction(status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get())));
 }
 
-void executeCommitted(Attachment& attachment, const QByteArray& sql) {
+void executeCommitted(Attachment& attachment, const QByteArray& sql, unsigned dialect) {
     Status status;
     Transaction transaction = startWriteTransaction(attachment);
-    attachment->execute(status.get(), transaction.get(), unsigned(sql.size()), sql.constData(), 3, nullptr, nullptr,
+    attachment->execute(status.get(), transaction.get(), unsigned(sql.size()), sql.constData(), dialect, nullptr, nullptr,
                         nullptr, nullptr);
     transaction.finish();
 }

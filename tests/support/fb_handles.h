@@ -129,14 +129,22 @@ struct ConnectParams {
     QString database;
     QString user = QStringLiteral("SYSDBA");
     std::optional<QString> password = std::nullopt;
+    unsigned dialect = 3;  // the database's: statements are sent in it
+};
+
+// How a new database is made: its SQL dialect and the character set its
+// texts are declared in when the DDL names none.
+struct DatabaseShape {
+    unsigned dialect = 3;
+    const char* characterSet = "NONE";
 };
 
 // All of these throw Firebird::FbException; wrap callers in translated().
 Attachment attach(const ConnectParams& params);
-// A new database: dialect 3, page size 8192, default character set NONE.
-Attachment createDatabase(const QString& path);
+// A new database of that shape, page size 8192.
+Attachment createDatabase(const QString& path, const DatabaseShape& shape = {});
 Transaction startWriteTransaction(Attachment& attachment);
 // One statement in its own transaction, committed at once.
-void executeCommitted(Attachment& attachment, const QByteArray& sql);
+void executeCommitted(Attachment& attachment, const QByteArray& sql, unsigned dialect = 3);
 
 }  // namespace testsupport::fb

@@ -11,19 +11,33 @@
 
 namespace testsupport {
 
+// The kinds of database shops run, all with the same tables.
+enum class DatabaseKind {
+    Dialect3,      // dialect 3, texts in character set NONE: what this project makes
+    Dialect1,      // SET SQL DIALECT 1 (InterBase 5/6): DATE is a timestamp, NUMERIC(15,2) a double
+    Big5Declared,  // DEFAULT CHARACTER SET BIG_5: CHAR(n) arrives as 2n bytes on a NONE connection
+};
+
+// The kind this test process makes by default: ORLIMAR_TEST_DATABASE=dialect1
+// or big5-declared in the environment, else Dialect3.
+DatabaseKind databaseKindOfThisRun();
+
 class FixtureDatabase {
 public:
-    // With the ERP schema of demo/schema.sql, or empty (character set NONE,
-    // dialect 3) for a test that brings its own DDL.
+    // With the ERP schema of demo/schema.sql, or empty for a test that brings
+    // its own DDL; of the kind of this run.
     explicit FixtureDatabase(bool withErpSchema = true);
+    FixtureDatabase(DatabaseKind kind, bool withErpSchema);
     ~FixtureDatabase();  // the file goes with its folder
     FixtureDatabase(const FixtureDatabase&) = delete;
     FixtureDatabase& operator=(const FixtureDatabase&) = delete;
 
     QString path() const;  // the .fdb file
+    DatabaseKind kind() const { return kind_; }
 
     // One statement written as UTF-8 text and sent as Big5 bytes, committed at
-    // once. Throws std::runtime_error with the server's message.
+    // once, in the database's dialect. Throws std::runtime_error with the
+    // server's message.
     void exec(const QString& sql);
     // Statements separated by ";" (isql style, see splitSqlScript), each
     // committed at once, over one attachment.
@@ -42,6 +56,7 @@ public:
 private:
     TempDir dir_;
     QString path_;
+    DatabaseKind kind_;
     QString url_;  // empty: the embedded engine opens path_
     QString password_;
 };
