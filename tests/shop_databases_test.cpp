@@ -166,8 +166,7 @@ TEST(ShopDatabases, LedgerMergesTillLinesOfCharDatesOnEveryKind) {
 
         db::ClientTable table(QStringLiteral("tempCDS"));
         inquiries::defineLedgerTable(table);
-        db::Query ledger(shop.session), prices(shop.session), remarks(shop.session);
-        inquiries::runStockLedger(ledger, prices, remarks, table, QStringLiteral("A0001"));
+        inquiries::runStockLedger(shop.session, table, QStringLiteral("A0001"), 0);
         std::vector<QStringList> shown;
         for (int r = 0; r < table.rowCount(); ++r) {
             QStringList line;

@@ -89,7 +89,8 @@ void YearChart::showData(const YearChartData& data, const QString& title) {
     chart->addAxis(months, Qt::AlignBottom);
     series->attachAxis(months);
     auto* amounts = new QValueAxis;
-    amounts->setRange(low, high > low ? high : low + 1);
+    // A little room above the tallest bar, so it does not look cut off.
+    amounts->setRange(low, high > low ? high + (high - low) * 0.05 : low + 1);
     amounts->applyNiceNumbers();
     amounts->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(amounts, Qt::AlignLeft);
