@@ -44,10 +44,12 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
         QString qty = QString::number(pick(-2, 6));
         if (pick(0, 19) == 0) qty = QStringLiteral("NULL");
         if (c.fractions && pick(0, 9) == 0) qty = QStringLiteral("0.1");
-        // One price per sale number: till lines that tie in the ledger's order agree on it.
+        const QString price = saleNo % 29 == 0 ? QStringLiteral("NULL") : QString::number(40 + saleNo % 7 * 1.25);
+        // One price per sale number, or none: till lines that tie in the ledger's
+        // order agree on it (a null price sorts last among them on the server).
         add(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
                                "VALUES ('%1', %2, 'A0001', %3, %4)")
-                    .arg(day()).arg(saleNo).arg(qty).arg(40 + saleNo % 7 * 1.25));
+                    .arg(day()).arg(saleNo).arg(qty, price));
     }
     for (int i = 0; i < 15; ++i)
         add(QStringLiteral("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) "

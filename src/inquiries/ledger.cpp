@@ -101,25 +101,29 @@ WHERE PROD_ID = :key)");
 // first till line stands, 2 where its last one stands (3: one row for both).
 // The price travels with the last sale number as text and is cast back to
 // U_PRICE's own type, which gives exactly its value.
-// DATE_BYTES is null unless the day's dates are one text: "=" groups dates
-// that differ in trailing blanks, which the merge keeps apart. It is null as
-// well unless the product has exactly one PRODUCT row, which the join of the
-// lines one by one would otherwise multiply them by. LARGEST tells whether
+// A null price travels as "N". DATE_BYTES is null unless the day's dates are
+// one text ("=" groups dates that differ in trailing blanks, which the merge
+// keeps apart), every line has a sale number (a null one sorts apart), and
+// the product has exactly one PRODUCT row (which the join of the lines one by
+// one would otherwise multiply them by). LARGEST tells whether
 // summing on the server is exact: the largest quantity, 1E300 for a fraction.
 const QString kReducedTillLines = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), t.SAL_DATE,
        CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20)),
        CAST('999999-000000 000' AS VARCHAR(20)), t.QTY, t.U_PRICE,
        IIF(t.FIRST_NO = t.LAST_NO, 3, k.PART), t.TILL_LINES, t.DATE_BYTES, t.LARGEST
 FROM (SELECT g.SAL_DATE, g.FIRST_NO, g.QTY, g.TILL_LINES, g.LARGEST,
-             IIF(g.LONGEST = OCTET_LENGTH(g.SAL_DATE) AND g.SAL_DATE NOT LIKE '% '
+             IIF(g.LONGEST = OCTET_LENGTH(g.SAL_DATE) AND g.SAL_DATE NOT LIKE '% ' AND g.NUMBERED = g.TILL_LINES
                  AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1,
                  g.LONGEST, NULL) AS DATE_BYTES,
              SUBSTRING(g.LAST_KEY FROM 1 FOR POSITION(ASCII_CHAR(1) IN g.LAST_KEY) - 1) AS LAST_NO,
-             CAST(SUBSTRING(g.LAST_KEY FROM POSITION(ASCII_CHAR(1) IN g.LAST_KEY) + 1)
-                  AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
+             IIF(SUBSTRING(g.LAST_KEY FROM POSITION(ASCII_CHAR(1) IN g.LAST_KEY) + 1) = 'N', NULL,
+                 CAST(SUBSTRING(g.LAST_KEY FROM POSITION(ASCII_CHAR(1) IN g.LAST_KEY) + 1)
+                      AS TYPE OF COLUMN POS_SUB.U_PRICE)) AS U_PRICE
       FROM (SELECT a.SAL_DATE,
                    MIN(CAST(a.SAL_NO AS VARCHAR(20))) AS FIRST_NO,
-                   MAX(CAST(a.SAL_NO AS VARCHAR(20)) || ASCII_CHAR(1) || CAST(a.U_PRICE AS VARCHAR(40))) AS LAST_KEY,
+                   MAX(CAST(a.SAL_NO AS VARCHAR(20)) || ASCII_CHAR(1) || COALESCE(CAST(a.U_PRICE AS VARCHAR(40)), 'N'))
+                     AS LAST_KEY,
+                   COUNT(a.SAL_NO) AS NUMBERED,
                    SUM(CAST(-a.SAL_QTY AS DOUBLE PRECISION)) AS QTY,
                    COUNT(*) AS TILL_LINES,
                    MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
