@@ -11,6 +11,7 @@
 // floor of the other inquiries is the attach plus a trivial statement.
 #include "isql_timing.h"
 
+#include "db/big5.h"
 #include "db/client_table.h"
 #include "db/error.h"
 #include "db/query.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
         testsupport::PrivateServer server;
         const int proxyPort = freeLoopbackPort();
         QProcess delayProxy;
+        struct StopProxy {
+            QProcess& p;
+            ~StopProxy() {
+                p.kill();
+                p.waitForFinished();
+            }
+        } stopProxy{delayProxy};
         delayProxy.start(proxy, {QString::number(proxyPort), QString::number(server.port()), QString::number(delay),
                                  QStringLiteral("3600")});
         if (!delayProxy.waitForStarted()) throw std::runtime_error("the proxy does not start");
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
         bench::Isql isql(isqlProgram, far + benchDb, folder.path());
         QString union_ = inquiries::stockLedgerQueryText();
         union_.replace(QStringLiteral(":key"), QStringLiteral("'B0001'"));
-        const QString script = isql.script(QStringLiteral("ledger.sql"), union_.toUtf8() + ";\n");
+        const QString script = isql.script(QStringLiteral("ledger.sql"), db::toBig5(union_) + ";\n");  // texts go as Big5
         std::vector<double> ours, theirs;
         for (int r = 0; r < rounds; ++r) {
             theirs.push_back(isql.run(script));
@@ -158,8 +166,6 @@ int main(int argc, char** argv) {
         std::printf("\nbench ledger   %9.0f ms   isql-fb (union, every row) %9.0f ms   ratio %.2f (goal <= 1.5)\n", a, b,
                     a / b);
         std::printf("peak memory    %9ld KB\n", peakKilobytes());
-        delayProxy.kill();
-        delayProxy.waitForFinished();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round_trips_bench: %s\n", e.what());
         return 1;
