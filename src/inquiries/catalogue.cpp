@@ -33,8 +33,12 @@ void storeSales(const Request& rq, Output& out) {
     grid.setRowCount(4);
     const QStringList titles = {QString(), "數量", "金額", "均單價"};
     for (int c = 0; c < titles.size(); ++c) grid.setCell(c, 0, titles[c]);
+    const std::optional<AllPeriodFigures> all = allPeriodFigures(rq.session, rq.key, rq.today, rq.options.warehouse);
     auto period = [&](Period p, int row, const char* label) {
-        const PeriodFigures f = periodFigures(rq.session, rq.key, p, rq.today, rq.options.warehouse);
+        const PeriodFigures f = !all                  ? periodFigures(rq.session, rq.key, p, rq.today, rq.options.warehouse)
+                                : p == Period::Today ? all->today
+                                : p == Period::Month ? all->month
+                                                     : all->last90Days;
         grid.setCell(0, row, QString::fromUtf8(label));
         grid.setCell(1, row, f.quantity);
         grid.setCell(2, row, f.amount);

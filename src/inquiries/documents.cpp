@@ -1,5 +1,6 @@
 #include "inquiries/documents.h"
 
+#include "db/error.h"
 #include "inquiries/open_table.h"
 #include "inquiries/product.h"
 
@@ -25,6 +26,16 @@ FROM INSTORAGEBK_SUB A
 WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
 ORDER BY 1, 2)");
 
+// The same with the remark BLOBs read with their rows, as texts: a BLOB costs
+// a round trip of its own. A remark longer than the text fails the cast, and
+// the statement with the BLOBs then runs.
+constexpr int kRemarkWithTheRow = 1000;
+const QString kReceivingWithRemarkTexts = [] {
+    QString sql = kReceiving;
+    return sql.replace(QStringLiteral("A.REMARK,"),
+                       QStringLiteral("CAST(A.REMARK AS VARCHAR(%1)) AS REMARK,").arg(kRemarkWithTheRow));
+}();
+
 const QString kSales = QStringLiteral(R"(
 SELECT A.MASTERBILLID, C.AGREE, A.BILL_DATE, A.FLAG, A.CUST_ID, B.CUST_NAME,
        A.V_QTY, A.B_PRICE, A.V_PRICE, A.AMT, A.GIVE_QTY, A.PROD_BARCODE, A.PROD_ID, A.REMARK,
@@ -46,6 +57,13 @@ ORDER BY 1 DESC)");
 }  // namespace
 
 void openReceivingDocuments(db::ClientTable& table, db::Session& session, const QString& key) {
+    try {
+        openTable(table, session, kReceivingWithRemarkTexts, {{QStringLiteral("key"), searchKey(key)}});
+        return;
+    } catch (const db::Error&) {
+        // A remark too long for the text, or any failure: the statement with
+        // the BLOBs gives the rows, or the error, as it always did.
+    }
     openTable(table, session, kReceiving, {{QStringLiteral("key"), searchKey(key)}});
 }
 

@@ -1,84 +1,148 @@
 #include "inquiries/ledger.h"
+#include "inquiries/ledger_roads.h"
 
 #include "db/error.h"
 #include "db/query.h"
 #include "inquiries/product.h"
 
+#include "db/big5.h"
+
 #include <QHash>
+#include <QSet>
+
+#include <cmath>
 
 namespace inquiries {
 
 namespace {
 
-const QString kLedger = QStringLiteral(R"(
+// The thirteen branches of the ledger union; %1 takes the columns the reduced
+// till branch adds (empty in the ledger as first written), %2 the till branch.
+const QString kLedgerBranches = QStringLiteral(R"(
 SELECT 1 AS TP_CLASS, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME,
-       CAST(QTY + GIVE_QTY AS DOUBLE PRECISION) AS QTY, V_PRICE
+       CAST(QTY + GIVE_QTY AS DOUBLE PRECISION) AS QTY, V_PRICE%1
 FROM INSTORAGE_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 2, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-(QTY + GIVE_QTY) AS DOUBLE PRECISION), V_PRICE
+SELECT 2, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-(QTY + GIVE_QTY) AS DOUBLE PRECISION), V_PRICE%1
 FROM INSTORAGEBK_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 3, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-QTY AS DOUBLE PRECISION), V_PRICE
+SELECT 3, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM SAL_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 4, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(QTY AS DOUBLE PRECISION), V_PRICE
+SELECT 4, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM SALBK_SUB
 WHERE PROD_ID = :key
 UNION ALL
 SELECT 5, CAST('調整' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
-       CAST(E_QTY AS DOUBLE PRECISION), STD_COST
+       CAST(E_QTY AS DOUBLE PRECISION), STD_COST%1
 FROM CHGQTY_SUB
 WHERE PROD_ID = :key
 UNION ALL
 SELECT 6, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
-       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM POS_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
 WHERE a.D_PROD_ID = :key
 UNION ALL
-SELECT 7, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
-       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.SAL_QTY AS DOUBLE PRECISION), a.U_PRICE
-FROM POS_SUB a
-  INNER JOIN PRODUCT b ON a.PROD_ID = b.PROD_ID
-WHERE a.PROD_ID = :key
+%2
 UNION ALL
 SELECT 8, CAST('撥入' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
-       CAST(QTY AS DOUBLE PRECISION), STD_COST
+       CAST(QTY AS DOUBLE PRECISION), STD_COST%1
 FROM TRNIN_SUB
 WHERE PROD_ID = :key
 UNION ALL
 SELECT 9, CAST('撥出' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
-       CAST(-QTY AS DOUBLE PRECISION), V_PRICE
+       CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM TRNOUT_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 10, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST
+SELECT 10, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM SAL_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
 WHERE a.D_PROD_ID = :key
 UNION ALL
-SELECT 11, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST
+SELECT 11, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM SALBK_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
 WHERE a.D_PROD_ID = :key
 UNION ALL
-SELECT 12, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-RU_QTY AS DOUBLE PRECISION), STD_COST
+SELECT 12, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-RU_QTY AS DOUBLE PRECISION), STD_COST%1
 FROM ASMPROD_SRCSUB
 WHERE PROD_ID = :key
 UNION ALL
 SELECT 13, CAST('拆解入庫' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
-       CAST(QTY AS DOUBLE PRECISION), STD_COST
+       CAST(QTY AS DOUBLE PRECISION), STD_COST%1
 FROM ASMPROD_TARSUB
 WHERE PROD_ID = :key
 ORDER BY 3, 4)");
+
+// Every till line on its own, merged per day on the client.
+const QString kEveryTillLine = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.SAL_QTY AS DOUBLE PRECISION), a.U_PRICE
+FROM POS_SUB a
+  INNER JOIN PRODUCT b ON a.PROD_ID = b.PROD_ID
+WHERE a.PROD_ID = :key)");
+
+const QString kLedger = kLedgerBranches.arg(QString(), kEveryTillLine);
 
 const QString kPrices = QStringLiteral(R"(
 SELECT PSALE_PRICE, STD_COST
 FROM PRODUCT
 WHERE PROD_ID = :key)");
+
+// The till lines of one product and one date text, reduced on the server to
+// what merging them one by one on the client would leave: their quantities
+// summed, the sale number that sorts last as text with the unit price of that
+// line, the first sale number (where the first of them stands in the ledger's
+// order) and their count. Each day comes as two rows: TILL_PART 1 where its
+// first till line stands, 2 where its last one stands (3: one row for both).
+// The price travels with the last sale number as text and is cast back to
+// U_PRICE's own type, which gives exactly its value.
+// A null price travels as "N". DATE_BYTES is null unless the day's dates are
+// one text ("=" groups dates that differ in trailing blanks, which the merge
+// keeps apart), every line has a sale number (a null one sorts apart), and
+// the product has exactly one PRODUCT row (which the join of the lines one by
+// one would otherwise multiply them by). LARGEST tells whether
+// summing on the server is exact: the largest quantity, 1E300 for a fraction.
+const QString kReducedTillLines = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), t.SAL_DATE,
+       CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20)),
+       CAST('999999-000000 000' AS VARCHAR(20)), t.QTY, t.U_PRICE,
+       IIF(t.FIRST_NO = t.LAST_NO, 3, k.PART), t.TILL_LINES, t.DATE_BYTES, t.LARGEST
+FROM (SELECT g.SAL_DATE, g.FIRST_NO, g.QTY, g.TILL_LINES, g.LARGEST,
+             IIF(g.LONGEST = OCTET_LENGTH(g.SAL_DATE) AND g.SAL_DATE NOT LIKE '% ' AND g.NUMBERED = g.TILL_LINES
+                 AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1,
+                 g.LONGEST, NULL) AS DATE_BYTES,
+             SUBSTRING(g.LAST_KEY FROM 1 FOR POSITION(ASCII_CHAR(1) IN g.LAST_KEY) - 1) AS LAST_NO,
+             IIF(SUBSTRING(g.LAST_KEY FROM POSITION(ASCII_CHAR(1) IN g.LAST_KEY) + 1) = 'N', NULL,
+                 CAST(SUBSTRING(g.LAST_KEY FROM POSITION(ASCII_CHAR(1) IN g.LAST_KEY) + 1)
+                      AS TYPE OF COLUMN POS_SUB.U_PRICE)) AS U_PRICE
+      FROM (SELECT a.SAL_DATE,
+                   MIN(CAST(a.SAL_NO AS VARCHAR(20))) AS FIRST_NO,
+                   MAX(CAST(a.SAL_NO AS VARCHAR(20)) || ASCII_CHAR(1) || COALESCE(CAST(a.U_PRICE AS VARCHAR(40)), 'N'))
+                     AS LAST_KEY,
+                   COUNT(a.SAL_NO) AS NUMBERED,
+                   SUM(CAST(-a.SAL_QTY AS DOUBLE PRECISION)) AS QTY,
+                   COUNT(*) AS TILL_LINES,
+                   MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
+                   MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
+            FROM POS_SUB a
+            WHERE a.PROD_ID = :key
+              AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)
+            GROUP BY a.SAL_DATE) g) t
+  LEFT JOIN (SELECT 1 AS PART
+             FROM RDB$DATABASE
+             UNION ALL
+             SELECT 2
+             FROM RDB$DATABASE) k ON k.PART = 1 OR t.FIRST_NO <> t.LAST_NO)");
+
+const QString kNoTillColumns = QStringLiteral(
+    ", CAST(NULL AS INTEGER) AS TILL_PART, CAST(NULL AS INTEGER) AS TILL_LINES,"
+    " CAST(NULL AS INTEGER) AS DATE_BYTES, CAST(NULL AS DOUBLE PRECISION) AS LARGEST");
+
+const QString kReducedLedger = kLedgerBranches.arg(kNoTillColumns, kReducedTillLines);
 
 // The supplier or customer of a document, by movement class 1 to 4.
 const QString kRemarks[4] = {
@@ -88,8 +152,40 @@ const QString kRemarks[4] = {
     QStringLiteral("SELECT CUST_ID, CUST_NAME\nFROM SALBK_MASTER\nWHERE MASTERBILLID = :bill"),
 };
 
-enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice };
+// The same, for every document of the product's lines of one class at once.
+// A document without a master row comes with empty names.
+const QString kRemarksOfClass[4] = {
+    QStringLiteral(R"(
+SELECT s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
+FROM (SELECT DISTINCT MASTERBILLID
+      FROM INSTORAGE_SUB
+      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
+  LEFT JOIN INSTORAGE_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
+    QStringLiteral(R"(
+SELECT s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
+FROM (SELECT DISTINCT MASTERBILLID
+      FROM INSTORAGEBK_SUB
+      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
+  LEFT JOIN INSTORAGEBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
+    QStringLiteral(R"(
+SELECT s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
+FROM (SELECT DISTINCT MASTERBILLID
+      FROM SAL_SUB
+      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
+  LEFT JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
+    QStringLiteral(R"(
+SELECT s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
+FROM (SELECT DISTINCT MASTERBILLID
+      FROM SALBK_SUB
+      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
+  LEFT JOIN SALBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
+};
+
+enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice, kTillPart, kTillLines, kDateBytes, kLargest };
 constexpr int kTillLine = 7;
+enum TillPart { kFirstTill = 1, kLastTill = 2, kFirstAndLastTill = 3 };
+constexpr int kDateSize = 10;          // BILL_DATE of the ledger table
+constexpr double kExactSums = 4503599627370496.0;  // 2^52: whole sums below it are exact in a double
 
 // The classes whose V_PRICE is a purchase price (receipts and supplier
 // returns) or the standard cost (adjustments, till details, transfers in,
@@ -110,6 +206,8 @@ const QString kSalePriceField = QStringLiteral("PSALE_PRICE");
 const QString kCostPriceField = QStringLiteral("B_PRICE");
 const QString kRemarkField = QStringLiteral("REMARK");
 
+QString remarkText(const db::Value& id, const db::Value& name) { return id.text() + QLatin1Char('-') + name.text(); }
+
 // One look-up per document and run: a document's lines all name the same
 // supplier or customer, and the statement is prepared once.
 class RemarkLookup {
@@ -124,7 +222,7 @@ public:
         query_.clearBindings();
         query_.bind(QStringLiteral("bill"), bill);
         query_.open();
-        const QString text = query_.value(0).text() + QLatin1Char('-') + query_.value(1).text();
+        const QString text = remarkText(query_.value(0), query_.value(1));
         cache_.insert(cacheKey, text);
         return text;
     }
@@ -134,30 +232,108 @@ private:
     QHash<QString, QString> cache_;
 };
 
+// Characters that more than one Big5 code decodes to: a document number
+// holding one may be stored under the other code than the one it is bound as.
+const QSet<char16_t>& twiceCodedCharacters() {
+    static const QSet<char16_t> chars = [] {  // immutable once built
+        QSet<char16_t> out;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail > 0x7E && trail < 0xA1) continue;
+                const char pair[2] = {char(lead), char(trail)};
+                const QString c = db::fromBig5(pair, 2);
+                if (c.size() == 1 && c.at(0) != QChar(0xFFFD) && db::toBig5(c) != QByteArray(pair, 2))
+                    out.insert(c.at(0).unicode());
+            }
+        }
+        return out;
+    }();
+    return chars;
+}
+
+// Whether a look-up bound with this text finds the rows whose stored bytes it
+// was read from: not where bytes were invalid or a character has two codes.
+bool bindsAsStored(const QString& text) {
+    const QSet<char16_t>& twice = twiceCodedCharacters();
+    for (QChar c : text)
+        if (c.unicode() == 0xFFFD || twice.contains(c.unicode())) return false;
+    return true;
+}
+
+// "=" ignores trailing blanks: documents whose numbers differ only there share a master.
+QString withoutTrailingBlanks(QString text) {
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return text;
+}
+
+// The remarks of each class read in one statement, on the first line of that
+// class. A number that does not bind as stored is looked up on its own.
+class RemarksByClass {
+public:
+    RemarksByClass(db::Session& session, const QString& key, RemarkLookup& oneByOne)
+        : session_(session), key_(key), oneByOne_(oneByOne) {}
+    QString remark(int movementClass, const QString& bill) {
+        if (!bindsAsStored(bill)) return oneByOne_.remark(movementClass, bill);
+        Class& c = classes_[movementClass - 1];
+        if (!c.read) read(c, movementClass);
+        auto it = c.remarks.constFind(withoutTrailingBlanks(bill));
+        if (it == c.remarks.constEnd()) return oneByOne_.remark(movementClass, bill);
+        return *it;
+    }
+
+private:
+    struct Class {
+        bool read = false;
+        QHash<QString, QString> remarks;
+    };
+    void read(Class& c, int movementClass) {
+        db::Query query(session_);
+        query.setSql(kRemarksOfClass[movementClass - 1]);
+        query.bind(QStringLiteral("key"), searchKey(key_));
+        query.open();
+        for (; !query.eof(); query.next()) {
+            const QString bill = withoutTrailingBlanks(query.value(0).text());
+            if (!c.remarks.contains(bill)) c.remarks.insert(bill, remarkText(query.value(1), query.value(2)));
+        }
+        c.read = true;
+    }
+    db::Session& session_;
+    QString key_;
+    RemarkLookup& oneByOne_;
+    Class classes_[4];
+};
+
 // Finds the line a till sale merges into: the first line, in the table's
 // order, of the same flag and date. Without a sort in force that is the
 // first such line written, which a hash answers at once.
 class MergeTarget {
 public:
     explicit MergeTarget(db::ClientTable& table) : table_(table) {}
+    bool sorted() const { return !table_.indexFieldNames().isEmpty() || !table_.indexName().isEmpty(); }
     bool find(const QString& flag, const QString& date) {
-        if (!table_.indexFieldNames().isEmpty() || !table_.indexName().isEmpty())
-            return table_.locate({kFlagField, kDateField}, {db::Value(flag), db::Value(date)});
-        auto it = firstRow_.constFind(flag + QLatin1Char('\n') + date);
+        if (sorted()) return table_.locate({kFlagField, kDateField}, {db::Value(flag), db::Value(date)});
+        auto it = firstRow_.constFind(key(flag, date));
         if (it == firstRow_.constEnd()) return false;
         table_.moveTo(*it);
         return true;
     }
-    void written(int row) {
+    // Lines appended so far with this flag and date (as stored).
+    int count(const QString& flag, const QString& date) const { return lines_.value(key(flag, date)); }
+    // Records a line once saved; returns its flag and date as stored.
+    QString written(int row, bool appended) {
         const int f = table_.requireField(kFlagField);
         const int d = table_.requireField(kDateField);
-        const QString k = table_.valueAt(row, f).text() + QLatin1Char('\n') + table_.valueAt(row, d).text();
+        const QString k = key(table_.valueAt(row, f).text(), table_.valueAt(row, d).text());
         if (!firstRow_.contains(k)) firstRow_.insert(k, row);
+        if (appended) lines_[k] += 1;
+        return k;
     }
+    static QString key(const QString& flag, const QString& date) { return flag + QLatin1Char('\n') + date; }
 
 private:
     db::ClientTable& table_;
     QHash<QString, int> firstRow_;
+    QHash<QString, int> lines_;
 };
 
 // Holds the table's signals back during a fill and drops an unfinished line.
@@ -172,6 +348,133 @@ public:
 private:
     db::ClientTable& table_;
 };
+
+// The product's sale price and standard cost, for classes 12 and 13.
+struct ProductPrices {
+    db::Value salePrice;
+    db::Value standardCost;
+};
+
+ProductPrices productPrices(db::Session& session, const QString& key) {
+    db::Query priceQuery(session);
+    priceQuery.setSql(kPrices);
+    priceQuery.clearBindings();
+    priceQuery.bind(QStringLiteral("key"), searchKey(key));
+    priceQuery.open();
+    if (priceQuery.eof()) throw ProductNotFound(key);
+    return {db::Value(priceQuery.value(0).toDouble()), db::Value(priceQuery.value(1).toDouble())};
+}
+
+// What every row writes on its line besides the quantity: sno, the texts,
+// the prices by class and cost control, the remark. Saves the line.
+template <class Remark>
+void finishLine(db::ClientTable& table, const db::Query& row, int counter, int movementClass, const ProductPrices& prices,
+                int costControl, Remark remarkOf) {
+    table.setField(kSno, db::Value(qint64(counter)));
+    table.setField(kFlagField, db::Value(row.value(kFlag).text()));
+    table.setField(kDateField, db::Value(row.value(kDate).text()));
+    table.setField(kBillField, db::Value(row.value(kBill).text()));
+    table.setField(kSalePriceField, row.value(kPrice));
+    table.setField(kCostPriceField, row.value(kPrice));
+    QString remark;
+    if (movementClass == kTillLine) {
+        remark = QStringLiteral("門市");
+    } else if (movementClass >= 1 && movementClass <= 4) {
+        remark = remarkOf(movementClass, row.value(kBill).text());
+    } else if (movementClass == 12 || movementClass == 13) {
+        table.setField(kSalePriceField, prices.salePrice);
+        table.setField(kCostPriceField, prices.standardCost);
+    }
+    if (costControl != 0 && carriesCost(movementClass)) {
+        table.setField(kSalePriceField, db::Value());
+        table.setField(kCostPriceField, db::Value());
+    }
+    table.setField(kRemarkField, db::Value(remark));
+    table.post();
+}
+
+// Raised by the reduced road where it cannot vouch for giving the lines the
+// road one by one gives; that road then runs from the start.
+struct NotTheSameLines {};
+
+// Whether adding up a day's till quantities in any order gives what adding
+// them one by one to the line gives: whole numbers, every partial sum exact.
+bool sumIsExact(double base, double tillLines, double largest) {
+    if (tillLines <= 1) return true;  // one addition, as one by one
+    return base == std::trunc(base) && std::fabs(base) + tillLines * largest <= kExactSums;
+}
+
+// The reduced road: remarks by class, till lines by day.
+void fillReduced(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    db::Query ledgerQuery(session);
+    db::Query remarkQuery(session);
+    ledgerQuery.setSql(kReducedLedger);
+    ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
+    ledgerQuery.open();
+    const ProductPrices prices = productPrices(session, key);
+
+    FillGuard guard(table);
+    table.emptyDataSet();
+    int counter = 0;
+    RemarkLookup oneByOne(remarkQuery);
+    RemarksByClass remarks(session, key, oneByOne);
+    MergeTarget merge(table);
+    auto remarkOf = [&](int c, const QString& bill) { return remarks.remark(c, bill); };
+    // Under a sort a till row merges into the first line of its flag and date
+    // in that order, which each merge can change: a day is reduced there only
+    // while it has one such line.
+    QString openDay;  // flag and date of a day whose last till row is still to come
+
+    for (; !ledgerQuery.eof(); ledgerQuery.next()) {
+        const int movementClass = int(ledgerQuery.value(kClass).number());
+        const QString flag = ledgerQuery.value(kFlag).text();
+        const QString date = ledgerQuery.value(kDate).text();
+        const db::Value& qty = ledgerQuery.value(kQty);
+
+        if (movementClass != kTillLine) {
+            ++counter;
+            table.append();
+            table.setField(kQtyField, qty);
+            finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+            if (merge.written(table.recNo(), true) == openDay && merge.sorted()) throw NotTheSameLines{};
+            continue;
+        }
+        // A longer date is cut when stored, and the day's later rows never find its line.
+        const db::Value& dateBytes = ledgerQuery.value(kDateBytes);
+        if (dateBytes.isNull() || dateBytes.number() > kDateSize) throw NotTheSameLines{};
+        const int part = int(ledgerQuery.value(kTillPart).number());
+        if (part == kLastTill) {
+            // Where the day's last till row stands: its sale number and the
+            // counter of that moment.
+            if (!merge.find(flag, date)) throw NotTheSameLines{};
+            table.edit();
+            table.setField(kSno, db::Value(qint64(counter)));
+            table.setField(kBillField, db::Value(ledgerQuery.value(kBill).text()));
+            table.post();
+            merge.written(table.recNo(), false);
+            openDay.clear();
+            continue;
+        }
+        const double tillLines = ledgerQuery.value(kTillLines).number();
+        const double largest = ledgerQuery.value(kLargest).number();
+        if (merge.sorted() && tillLines > 1 && merge.count(flag, date) > 1) throw NotTheSameLines{};
+        const bool merged = merge.find(flag, date);
+        if (merged) {
+            table.edit();
+            const double base = table.field(kQtyField).number();
+            if (!sumIsExact(base, tillLines, largest)) throw NotTheSameLines{};
+            table.setField(kQtyField, db::Value(base + qty.number()));
+        } else {
+            if (!sumIsExact(0, tillLines, largest)) throw NotTheSameLines{};
+            ++counter;
+            table.append();
+            table.setField(kQtyField, tillLines > 1 ? db::Value(qty.number()) : qty);  // one null stays null
+        }
+        finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+        const QString stored = merge.written(table.recNo(), !merged);
+        if (part == kFirstTill) openDay = stored;
+    }
+}
 
 }  // namespace
 
@@ -199,39 +502,57 @@ const ColumnLayout& ledgerColumns() {
 
 const QString& stockLedgerQueryText() { return kLedger; }
 
+const QString& reducedStockLedgerQueryText() { return kReducedLedger; }
+
 void runStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    fillStockLedger(session, table, key, costControl);
+}
+
+// The reduced road first. Where it cannot vouch for the same lines (a date
+// longer than the table keeps, quantities whose sum a double would round
+// differently line by line, a sort in force with more than one line of a day
+// to merge into) or fails in any way (a statement the server refuses, a
+// missing master table), the road one by one runs from the start and ends as
+// it always did, errors and the lines saved before them included.
+LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    try {
+        fillReduced(session, table, key, costControl);
+        return LedgerRoad::Reduced;
+    } catch (const NotTheSameLines&) {
+    } catch (const db::Error&) {
+        // Its own failure or one the road one by one meets too: that road
+        // decides which lines stay and what the message says.
+    }
+    fillStockLedgerOneByOne(session, table, key, costControl);
+    return LedgerRoad::OneByOne;
+}
+
+// As first written: every till line fetched and merged into its day here, one
+// remark look-up per document.
+void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
     db::Query ledgerQuery(session);
-    db::Query priceQuery(session);
     db::Query remarkQuery(session);
     ledgerQuery.setSql(kLedger);
     ledgerQuery.clearBindings();
     ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
     ledgerQuery.open();
-
-    priceQuery.setSql(kPrices);
-    priceQuery.clearBindings();
-    priceQuery.bind(QStringLiteral("key"), searchKey(key));
-    priceQuery.open();
-    if (priceQuery.eof()) throw ProductNotFound(key);
-    const db::Value salePrice(priceQuery.value(0).toDouble());
-    const db::Value standardCost(priceQuery.value(1).toDouble());
+    const ProductPrices prices = productPrices(session, key);
 
     FillGuard guard(table);
     table.emptyDataSet();
     int counter = 0;
     RemarkLookup remarks(remarkQuery);
     MergeTarget merge(table);
+    auto remarkOf = [&](int c, const QString& bill) { return remarks.remark(c, bill); };
 
     for (; !ledgerQuery.eof(); ledgerQuery.next()) {
         const int movementClass = int(ledgerQuery.value(kClass).number());
         const QString flag = ledgerQuery.value(kFlag).text();
         const QString date = ledgerQuery.value(kDate).text();
         const db::Value& qty = ledgerQuery.value(kQty);
-        QString remark;
 
         bool merged = false;
         if (movementClass == kTillLine) {
-            remark = QStringLiteral("門市");
             merged = merge.find(flag, date);
             if (merged) {
                 table.edit();
@@ -243,25 +564,8 @@ void runStockLedger(db::Session& session, db::ClientTable& table, const QString&
             table.append();
             table.setField(kQtyField, qty);
         }
-        table.setField(kSno, db::Value(qint64(counter)));
-        table.setField(kFlagField, db::Value(flag));
-        table.setField(kDateField, db::Value(date));
-        table.setField(kBillField, db::Value(ledgerQuery.value(kBill).text()));
-        table.setField(kSalePriceField, ledgerQuery.value(kPrice));
-        table.setField(kCostPriceField, ledgerQuery.value(kPrice));
-        if (movementClass >= 1 && movementClass <= 4) {
-            remark = remarks.remark(movementClass, ledgerQuery.value(kBill).text());
-        } else if (movementClass == 12 || movementClass == 13) {
-            table.setField(kSalePriceField, salePrice);
-            table.setField(kCostPriceField, standardCost);
-        }
-        if (costControl != 0 && carriesCost(movementClass)) {
-            table.setField(kSalePriceField, db::Value());
-            table.setField(kCostPriceField, db::Value());
-        }
-        table.setField(kRemarkField, db::Value(remark));
-        table.post();
-        merge.written(table.recNo());
+        finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+        merge.written(table.recNo(), !merged);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "inquiries/store_sales.h"
 
+#include "db/error.h"
 #include "db/format.h"
 #include "inquiries/dates.h"
 #include "inquiries/open_table.h"
@@ -14,6 +15,18 @@ const QString kTodayFilter = QStringLiteral("WHERE SAL_DATE = :today AND PROD_ID
 const QString kMonthFilter = QStringLiteral("WHERE SAL_DATE LIKE :month AND PROD_ID = :key");
 const QString kDaysFilter = QStringLiteral("WHERE SAL_DATE BETWEEN :first AND :today AND PROD_ID = :key");
 const QString kWarehouseFilter = QStringLiteral(" AND STOCK_ID = :warehouse");
+
+// The three periods' sums in one statement: each sum takes the lines of its
+// own period's condition, the same condition the statement of that period
+// alone has, so its type and value are that statement's.
+const QString kAllPeriodSums = QStringLiteral(R"(
+SELECT SUM(IIF(SAL_DATE = :today, SAL_QTY, NULL)), SUM(IIF(SAL_DATE = :today, AMT, NULL)),
+       SUM(IIF(SAL_DATE LIKE :month, SAL_QTY, NULL)), SUM(IIF(SAL_DATE LIKE :month, AMT, NULL)),
+       SUM(IIF(SAL_DATE BETWEEN :first AND :today, SAL_QTY, NULL)),
+       SUM(IIF(SAL_DATE BETWEEN :first AND :today, AMT, NULL))
+FROM POS_SUB
+WHERE PROD_ID = :key%1
+  AND (SAL_DATE = :today OR SAL_DATE LIKE :month OR SAL_DATE BETWEEN :first AND :today))");
 
 const QString kTillLines = QStringLiteral(R"(
 SELECT SAL_DATE, SAL_NO, ORD_NO, CO_NAME, SAL_QTY, U_PRICE, AMT, SAL_CODE, BAR_CODE, V_BAR_CODE,
@@ -41,6 +54,30 @@ PeriodFigures periodFigures(db::Session& session, const QString& key, Period per
     const db::Value& qty = query.value(0);
     const db::Value& amt = query.value(1);
     return {qty.text(), amt.text(), averageUnitPrice(qty, amt)};
+}
+
+std::optional<AllPeriodFigures> allPeriodFigures(db::Session& session, const QString& key, const QDate& today,
+                                                 const Warehouse& warehouse) {
+    try {
+        db::Query query(session);
+        query.setSql(kAllPeriodSums.arg(warehouse ? kWarehouseFilter : QString()));
+        query.bind(QStringLiteral("key"), searchKey(key));
+        query.bind(QStringLiteral("today"), dateString(today));
+        query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
+        query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
+        if (warehouse) query.bind(QStringLiteral("warehouse"), searchKey(*warehouse));
+        query.open();
+        auto figures = [&](int at) {
+            const db::Value& qty = query.value(at);
+            const db::Value& amt = query.value(at + 1);
+            return PeriodFigures{qty.text(), amt.text(), averageUnitPrice(qty, amt)};
+        };
+        return AllPeriodFigures{figures(0), figures(2), figures(4)};
+    } catch (const db::Error&) {
+        // A sum that overflows, say: the statements one by one fail, or not,
+        // each where they always did.
+        return std::nullopt;
+    }
 }
 
 QString averageUnitPrice(const db::Value& quantity, const db::Value& amount) {

@@ -25,6 +25,14 @@ using Warehouse = std::optional<QString>;
 
 PeriodFigures periodFigures(db::Session& session, const QString& key, Period period, const QDate& today,
                             const Warehouse& warehouse);
+struct AllPeriodFigures {
+    PeriodFigures today, month, last90Days;
+};
+// The three periods in one statement; nullopt where that statement fails, and
+// the periods one by one then give the figures and the errors.
+std::optional<AllPeriodFigures> allPeriodFigures(db::Session& session, const QString& key, const QDate& today,
+                                                 const Warehouse& warehouse);
+
 void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
                    const Warehouse& warehouse);
 

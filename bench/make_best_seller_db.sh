@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# bench/make_best_seller_db.sh OUT.fdb [TILL_LINES]: a database with one best
+# seller, B0001, that has TILL_LINES till lines (1 000 000 by default) over
+# 3 907 days, a couple of thousand documents of the other movement classes,
+# and a second product with till lines of its own on the same days. The rows
+# are made by the server itself (EXECUTE BLOCK): a script of a million INSERT
+# statements would take many minutes to load. The same arguments always give
+# the same rows. An existing OUT.fdb is never overwritten.
+set -euo pipefail
+out=$1
+lines=${2:-1000000}
+days=3907
+schema=$(dirname "$0")/../demo/schema.sql
+case $out in /*) ;; *) out=$(pwd)/$out ;; esac
+if [ -e "$out" ]; then
+    echo "$0: $out exists; not overwriting it" >&2
+    exit 1
+fi
+created=
+cleanup() {
+    local status=$?
+    if [ $status -ne 0 ] && [ -n "$created" ]; then rm -f "$out"; fi
+    exit $status
+}
+trap cleanup EXIT
+
+run_isql() {
+    local log
+    log=$(isql-fb -q -bail "$@" 2>&1) || { echo "$log" >&2; return 1; }
+    if grep -q 'Statement failed\|SQLSTATE' <<<"$log"; then echo "$log" >&2; return 1; fi
+}
+
+quoted=${out//\'/\'\'}
+printf "CREATE DATABASE '%s' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;\n" "$quoted" | run_isql
+created=yes
+gfix -write async -user SYSDBA "$out"
+run_isql -u SYSDBA "$out" -i "$schema"
+
+# Day d (0 .. days-1) is the date 1997/01/01 + d. Sale numbers run up through
+# the days, so that they sort differently as text and as numbers (9 < 10).
+run_isql -u SYSDBA "$out" <<SQL
+INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST)
+VALUES ('B0001', 'best seller', 300, 150, 0, 150);
+INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST)
+VALUES ('B0002', 'other', 120, 60, 0, 60);
+INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P01', 'supplier');
+INSERT INTO CUSTOMER (CUST_ID, CUST_NAME) VALUES ('C01', 'customer');
+COMMIT;
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 0;
+  DECLARE d INTEGER;
+  DECLARE dt VARCHAR(10);
+BEGIN
+  WHILE (i < $lines) DO
+  BEGIN
+    d = i * $days / $lines;
+    dt = REPLACE(CAST(DATEADD(d DAY TO DATE '1997-01-01') AS VARCHAR(10)), '-', '/');
+    INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, SAL_QTY, U_PRICE, AMT)
+    VALUES (:dt, :i / 3 + 1, MOD(:i, 3) + 1, 'S0' || MOD(:d, 3), 'B0001', MOD(:i * 7, 3) + 1,
+            IIF(MOD(:i, 10) = 0, 270, 300), (MOD(:i * 7, 3) + 1) * IIF(MOD(:i, 10) = 0, 270, 300));
+    IF (MOD(i, 25) = 0) THEN
+      INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, SAL_QTY, U_PRICE, AMT)
+      VALUES (:dt, :i / 3 + 1, 9, 'S0' || MOD(:d, 3), 'B0002', 1, 120, 120);
+    i = i + 1;
+  END
+  i = 0;
+  WHILE (i < 2000) DO
+  BEGIN
+    dt = REPLACE(CAST(DATEADD((i * $days / 2000) DAY TO DATE '1997-01-01') AS VARCHAR(10)), '-', '/');
+    IF (MOD(i, 2) = 0) THEN
+    BEGIN
+      INSERT INTO INSTORAGE_MASTER (MASTERBILLID, PROVIDER_ID, PROVIDER_NAME) VALUES ('IN' || :i, 'P01', 'supplier');
+      INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, GIVE_QTY, V_PRICE)
+      VALUES ('IN' || :i, :dt, 'IN', '000000-000000 000', 'B0001', 600, 0, 150);
+    END
+    ELSE
+    BEGIN
+      INSERT INTO SAL_MASTER (MASTERBILLID, CUST_ID, CUST_NAME) VALUES ('SA' || :i, 'C01', 'customer');
+      INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, GIVE_QTY, V_PRICE)
+      VALUES ('SA' || :i, :dt, 'SA', '000000-000000 000', 'B0001', 12, 0, 280);
+    END
+    IF (MOD(i, 4) = 1) THEN
+      INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('B0001', :dt, 0, 2);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+COMMIT;
+SQL
+gfix -write sync -user SYSDBA "$out"
+echo "$out: done"
