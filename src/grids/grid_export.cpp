@@ -191,7 +191,7 @@ bool GridExporter::exportPdf() const {
         QPdfWriter writer(&pdf);
         writer.setTitle(h.caption);
         writer.setCreator(QStringLiteral("orlimar"));
-        writer.setPageLayout(pageLayoutFor(sheet));
+        writer.setPageLayout(pageLayoutFor(sheet, grid_->font()));
         if (paintSheet(writer, sheet, h, grid_->font()) == 0) {
             showError_(grid_, QStringLiteral("無法產生 %1").arg(QDir::toNativeSeparators(fileName)));
             return false;
@@ -203,7 +203,7 @@ bool GridExporter::exportPdf() const {
 bool GridExporter::print() const {
     const ShownGrid sheet = sheetOf_();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutFor(sheet));
+    printer.setPageLayout(pageLayoutFor(sheet, grid_->font()));
     const PageHeading h = heading();
     printer.setDocName(h.caption);
     if (!askPrinter_(printer, grid_)) return false;

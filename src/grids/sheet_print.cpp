@@ -50,6 +50,21 @@ QString productLine(const PageHeading& h) {
     return product.isEmpty() ? QString() : QStringLiteral("商品：%1").arg(product);
 }
 
+// Sizes in points would be taken at the printer's resolution and then scaled
+// again: the page is drawn in grid pixels, so the font is too.
+QFont inGridPixels(QFont font) {
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * kGridDpi / 72.0))));
+    return font;
+}
+
+// A title is never cut on paper: a column is at least as wide as its title.
+ShownGrid withTitlesInFull(ShownGrid sheet, const QFont& font) {
+    const QFontMetrics metrics(font);
+    for (ShownColumn& c : sheet.columns)
+        c.width = std::max(c.width, metrics.horizontalAdvance(c.title) + 2 * kCellPadding + 2);
+    return sheet;
+}
+
 }  // namespace
 
 QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout) {
@@ -57,14 +72,16 @@ QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layo
     return tableWidth(sheet) <= paintWidthInGridPixels(layout) ? QPageLayout::Portrait : QPageLayout::Landscape;
 }
 
-QPageLayout pageLayoutFor(const ShownGrid& sheet) {
+QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font) {
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    layout.setOrientation(orientationFor(sheet, layout));
+    layout.setOrientation(orientationFor(withTitlesInFull(sheet, inGridPixels(font)), layout));
     return layout;
 }
 
-int paintSheet(QPagedPaintDevice& device, const ShownGrid& sheet, const PageHeading& heading, const QFont& font) {
+int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHeading& heading, const QFont& gridFont) {
+    const QFont font = inGridPixels(gridFont);
+    const ShownGrid sheet = withTitlesInFull(shown, font);
     QPainter painter;
     if (!painter.begin(&device)) return 0;
 

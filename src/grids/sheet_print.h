@@ -24,8 +24,9 @@ struct PageHeading {
 // The orientation the columns need on a page of this size and margins.
 QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout);
 
-// A4 with margins of 12 mm, turned as the columns need it.
-QPageLayout pageLayoutFor(const ShownGrid& sheet);
+// A4 with margins of 12 mm, turned as the columns need it (each at least
+// as wide as its title in the font).
+QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font);
 
 // Paints every page on the device, whose page layout is set already; returns
 // the number of pages, 0 when the device could not be painted on.
