@@ -73,6 +73,7 @@ public:
     void SpeedButton5Click();
     void SpeedButton7Click();
     void ChartButtonClick();
+    void SummaryChartButtonClick();
     void AdvStringGrid1Click();
     void AdvStringGrid1ClickCell(int row, int column);
 
@@ -160,6 +161,7 @@ public:
     // tab 4
     Panel* Panel5 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SummaryChartButton = nullptr;  // the summary as a chart of stock and cost
     grids::StringGrid* StringGrid1 = nullptr;
     // tab 5
     Panel* Panel6 = nullptr;
