@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -45,8 +46,10 @@ QValueAxis* valueAxis(const std::vector<QPointF>& line, const QString& title, co
         low = std::min(low, p.y());
         high = std::max(high, p.y());
     }
+    // Room above and below, so a line at its extreme does not lie on the frame.
+    const double room = std::max(high - low, std::max(std::abs(high), std::abs(low))) * 0.1;
     auto* axis = new QValueAxis;
-    axis->setRange(low, high > low ? high : low + 1);
+    axis->setRange(low < 0 ? low - room : low, room > 0 ? high + room : low + 1);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%g"));
     axis->setTitleText(title);
