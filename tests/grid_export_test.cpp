@@ -106,7 +106,7 @@ void fillMonths(grids::StringGrid& grid) {
         for (int c = 0; c < 5; ++c) grid.setCell(c, r, rows[r][c]);
 }
 
-TEST(GridExport, EveryGridOfTheWindowOffersCopyAndCsvExport) {
+TEST(GridExport, EveryGridOfTheWindowOffersCopyExportPrintAndFilter) {
     std::unique_ptr<ui::FormOrlimar> w = makeTestWindow();
     const std::vector<QAbstractItemView*> grids = {
         w->zebdbgrid1, w->zebdbgrid2, w->zebdbgrid3, w->zebdbgrid4,     w->zebdbgrid5,     w->DBGrid1,
@@ -114,7 +114,9 @@ TEST(GridExport, EveryGridOfTheWindowOffersCopyAndCsvExport) {
     };
     for (QAbstractItemView* grid : grids) {
         SCOPED_TRACE(grid->objectName().toStdString());
-        EXPECT_EQ(useContextMenu(grid, QString()), (QStringList{kCopy, kExport}));
+        EXPECT_EQ(useContextMenu(grid, QString()),
+                  (QStringList{kCopy, kExport, QStringLiteral("匯出 Excel…"), QStringLiteral("匯出 PDF…"),
+                               QStringLiteral("列印…"), QString(), QStringLiteral("篩選…")}));
     }
 }
 

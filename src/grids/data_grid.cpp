@@ -1,7 +1,9 @@
 #include "grids/data_grid.h"
 
 #include "grids/column_width.h"
+#include "grids/filter_bar.h"
 #include "grids/grid_export.h"
+#include "grids/grid_filter.h"
 #include "grids/indicator_header.h"
 #include "grids/stripe_delegate.h"
 #include "grids/table_model.h"
@@ -45,9 +47,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new TableModel(
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
     onModelReset();
     installExportMenu(this);
+    installFilter(this);
 }
 
-DataGrid::~DataGrid() = default;
+// The filter goes first: the model, dying before it, would reset under it.
+DataGrid::~DataGrid() { delete filterOf(this); }
 
 void DataGrid::setTable(db::ClientTable* table) {
     disconnect(tableCurrentConnection_);
@@ -289,6 +293,11 @@ void DataGrid::changeEvent(QEvent* event) {
         updateDefaultWidths();
         applyColumns();
     }
+}
+
+void DataGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    layOutFilterBar(*this, [this](const QMargins& m) { setViewportMargins(m); });
 }
 
 }  // namespace grids

@@ -2,17 +2,24 @@
 
 #include "db/csv.h"
 #include "grids/data_grid.h"
+#include "grids/shown_grid.h"
 #include "grids/string_grid.h"
+#include "grids/xlsx_file.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -20,7 +27,6 @@ namespace grids {
 
 namespace {
 
-const char* const kExportCaption = "匯出 CSV";
 
 // The rows and columns the selected cells lie in, in grid order; a cell of
 // that block the user left out stays empty. Fewer than two cells are no
@@ -52,66 +58,41 @@ QString oneLine(QString cell) {
     return cell;
 }
 
-QString askWithDialog(QWidget* grid) {
-    return QFileDialog::getSaveFileName(grid, QString::fromUtf8(kExportCaption),
-                                        QDir::home().filePath(grid->objectName() + QStringLiteral(".csv")),
-                                        QStringLiteral("CSV (*.csv)"));
+void showWithMessageBox(QWidget* grid, const QString& message) {
+    QMessageBox::warning(grid, QStringLiteral("匯出"), message);
 }
 
-void showWithMessageBox(QWidget* grid, const QString& message) {
-    QMessageBox::warning(grid, QString::fromUtf8(kExportCaption), message);
+bool askWithPrintDialog(QPrinter& printer, QWidget* grid) {
+    QPrintDialog dialog(&printer, grid);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace
 
-// A column of no width is as good as hidden: nobody sees it.
-db::TextTable gridText(const DataGrid& grid, Cells cells) {
-    db::TextTable out;
-    const int rowCount = grid.model()->rowCount();
-    auto title = [&](int c) { return grid.columnTitle(c); };
-    auto cell = [&](int r, int c) { return grid.cellText(r, c); };
-    auto seen = [&](int c) { return grid.isColumnVisible(c) && grid.columnWidth(c) > 0; };
-    auto shown = [&](int r, int c) { return r < rowCount && seen(c); };
-    if (cells == Cells::Selected && selectedBlock(grid, shown, title, cell, out)) return out;
+namespace {
 
-    std::vector<int> columns;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (seen(c)) columns.push_back(c);
-    for (int c : columns) out.titles << title(c);
-    for (int r = 0; r < rowCount; ++r) {
-        QStringList line;
-        for (int c : columns) line << cell(r, c);
-        out.rows.push_back(line);
+db::TextTable gridText(const GridReader& reader, Cells cells) {
+    db::TextTable out;
+    if (cells == Cells::Selected) {
+        const std::vector<int> columns = reader.shownColumns();
+        const int end = reader.endRow();
+        auto shown = [&](int r, int c) {
+            return r >= reader.firstRow && r < end && !reader.view->isRowHidden(r) &&
+                   std::find(columns.begin(), columns.end(), c) != columns.end();
+        };
+        if (selectedBlock(*reader.view, shown, reader.title, reader.cell, out)) return out;
     }
+    const ShownGrid sheet = shownGrid(reader);
+    for (const ShownColumn& c : sheet.columns) out.titles << c.title;
+    out.rows = sheet.rows;
     return out;
 }
 
-db::TextTable gridText(const StringGrid& grid, Cells cells) {
-    db::TextTable out;
-    auto title = [&](int c) { return grid.cell(c, 0); };
-    auto cell = [&](int r, int c) { return grid.cell(c, r); };
-    auto seen = [&](int c) { return !grid.isColumnHidden(c) && grid.colWidth(c) > 0; };
-    auto shown = [&](int r, int c) { return r > 0 && seen(c); };
-    if (cells == Cells::Selected && selectedBlock(grid, shown, title, cell, out)) return out;
+}  // namespace
 
-    std::vector<int> columns;
-    for (int c = 0; c < grid.colCount(); ++c)
-        if (seen(c)) columns.push_back(c);
-    int lastRow = grid.rowCountCells() - 1;
-    auto blank = [&](int r) {
-        for (int c : columns)
-            if (!cell(r, c).isEmpty()) return false;
-        return true;
-    };
-    while (lastRow > 0 && blank(lastRow)) --lastRow;
-    for (int c : columns) out.titles << title(c);
-    for (int r = 1; r <= lastRow; ++r) {
-        QStringList line;
-        for (int c : columns) line << cell(r, c);
-        out.rows.push_back(line);
-    }
-    return out;
-}
+db::TextTable gridText(const DataGrid& grid, Cells cells) { return gridText(readerOf(grid), cells); }
+
+db::TextTable gridText(const StringGrid& grid, Cells cells) { return gridText(readerOf(grid), cells); }
 
 QString tabSeparated(const db::TextTable& text) {
     auto line = [](const QStringList& cells) {
@@ -130,30 +111,45 @@ QByteArray csvFile(const db::TextTable& text) {
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
-GridExporter::GridExporter(QAbstractItemView* grid, TextOf textOf)
+GridExporter::GridExporter(QAbstractItemView* grid, TextOf textOf, SheetOf sheetOf)
     : QObject(grid),
       grid_(grid),
       textOf_(std::move(textOf)),
-      askFileName_(askWithDialog),
+      sheetOf_(std::move(sheetOf)),
       showError_(showWithMessageBox),
+      askPrinter_(askWithPrintDialog),
       copyAction_(new QAction(QStringLiteral("複製"), this)),
-      exportAction_(new QAction(QStringLiteral("匯出 CSV…"), this)) {
+      exportAction_(new QAction(QStringLiteral("匯出 CSV…"), this)),
+      excelAction_(new QAction(QStringLiteral("匯出 Excel…"), this)),
+      pdfAction_(new QAction(QStringLiteral("匯出 PDF…"), this)),
+      printAction_(new QAction(QStringLiteral("列印…"), this)) {
     setObjectName(QStringLiteral("GridExporter"));
     connect(copyAction_, &QAction::triggered, this, &GridExporter::copyToClipboard);
     connect(exportAction_, &QAction::triggered, this, &GridExporter::exportCsv);
-    grid->addAction(copyAction_);
-    grid->addAction(exportAction_);
+    connect(excelAction_, &QAction::triggered, this, &GridExporter::exportExcel);
+    connect(pdfAction_, &QAction::triggered, this, &GridExporter::exportPdf);
+    connect(printAction_, &QAction::triggered, this, &GridExporter::print);
+    for (QAction* a : {copyAction_, exportAction_, excelAction_, pdfAction_, printAction_}) grid->addAction(a);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void GridExporter::copyToClipboard() const {
-    QGuiApplication::clipboard()->setText(tabSeparated(textOf_(Cells::Selected)));
+PageHeading GridExporter::heading() const {
+    PageHeading h;
+    if (headingOf_) h = headingOf_();
+    else h.caption = grid_->window()->windowTitle();
+    if (h.caption.isEmpty()) h.caption = grid_->objectName();
+    h.printedAt = QDateTime::currentDateTime();
+    return h;
 }
 
-bool GridExporter::exportCsv() const {
-    const QString fileName = askFileName_(grid_);
-    if (fileName.isEmpty()) return false;
-    const QByteArray bytes = csvFile(textOf_(Cells::All));
+QString GridExporter::askFile(const FileKind& kind) const {
+    if (askFileName_) return askFileName_(grid_);
+    const QString name = heading().caption + QString::fromLatin1(kind.suffix);
+    return QFileDialog::getSaveFileName(grid_, QString::fromUtf8(kind.caption), QDir::home().filePath(name),
+                                        QString::fromUtf8(kind.filter));
+}
+
+bool GridExporter::writeFile(const QString& fileName, const QByteArray& bytes) const {
     // A failed write leaves an earlier file of that name as it was.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -163,12 +159,69 @@ bool GridExporter::exportCsv() const {
     return true;
 }
 
+void GridExporter::copyToClipboard() const {
+    QGuiApplication::clipboard()->setText(tabSeparated(textOf_(Cells::Selected)));
+}
+
+bool GridExporter::exportCsv() const {
+    const QString fileName = askFile({"匯出 CSV", ".csv", "CSV (*.csv)"});
+    if (fileName.isEmpty()) return false;
+    return writeFile(fileName, csvFile(textOf_(Cells::All)));
+}
+
+bool GridExporter::exportExcel() const {
+    const QString fileName = askFile({"匯出 Excel", ".xlsx", "Excel (*.xlsx)"});
+    if (fileName.isEmpty()) return false;
+    QString error;
+    if (!writeXlsx(fileName, sheetOf_(), heading().caption, &error)) {
+        showError_(grid_, QStringLiteral("無法寫入 %1：%2").arg(QDir::toNativeSeparators(fileName), error));
+        return false;
+    }
+    return true;
+}
+
+bool GridExporter::exportPdf() const {
+    const QString fileName = askFile({"匯出 PDF", ".pdf", "PDF (*.pdf)"});
+    if (fileName.isEmpty()) return false;
+    const ShownGrid sheet = sheetOf_();
+    const PageHeading h = heading();
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle(h.caption);
+        writer.setCreator(QStringLiteral("orlimar"));
+        writer.setPageLayout(pageLayoutFor(sheet, grid_->font()));
+        if (paintSheet(writer, sheet, h, grid_->font()) == 0) {
+            showError_(grid_, QStringLiteral("無法產生 %1").arg(QDir::toNativeSeparators(fileName)));
+            return false;
+        }
+    }
+    return writeFile(fileName, pdf.data());
+}
+
+bool GridExporter::print() const {
+    const ShownGrid sheet = sheetOf_();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayoutFor(sheet, grid_->font()));
+    const PageHeading h = heading();
+    printer.setDocName(h.caption);
+    if (!askPrinter_(printer, grid_)) return false;
+    if (paintSheet(printer, sheet, h, grid_->font()) == 0) {
+        showError_(grid_, QStringLiteral("無法列印"));
+        return false;
+    }
+    return true;
+}
+
 GridExporter* installExportMenu(DataGrid* grid) {
-    return new GridExporter(grid, [grid](Cells cells) { return gridText(*grid, cells); });
+    return new GridExporter(
+        grid, [grid](Cells cells) { return gridText(*grid, cells); }, [grid] { return shownGrid(readerOf(*grid)); });
 }
 
 GridExporter* installExportMenu(StringGrid* grid) {
-    return new GridExporter(grid, [grid](Cells cells) { return gridText(*grid, cells); });
+    return new GridExporter(
+        grid, [grid](Cells cells) { return gridText(*grid, cells); }, [grid] { return shownGrid(readerOf(*grid)); });
 }
 
 GridExporter* exporterOf(const QAbstractItemView* grid) {

@@ -1,8 +1,11 @@
 #pragma once
 // Taking a grid's cells out of the window: "複製" puts them on the clipboard as
-// tab-separated text, "匯出 CSV…" saves them as a CSV file. Both sit in the
-// grid's context menu; a file is written only when the user asks for one.
+// tab-separated text, "匯出 CSV…" and "匯出 Excel…" save them as a file,
+// "匯出 PDF…" and "列印…" as pages. All sit in the grid's context menu; a file
+// is written only when the user asks for one, and it is the only thing written.
 #include "db/text_table.h"
+#include "grids/sheet_print.h"
+#include "grids/shown_grid.h"
 
 #include <QObject>
 #include <QStringList>
@@ -12,6 +15,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QPrinter;
 class QWidget;
 
 namespace grids {
@@ -24,7 +28,7 @@ enum class Cells {
     All,       // every row of the shown columns
 };
 
-// Columns hidden or of no width are left out.
+// Columns hidden or of no width, and rows a filter hides, are left out.
 // A data grid: its visible columns, titled as the grid titles them.
 db::TextTable gridText(const DataGrid& grid, Cells cells);
 // A string grid: row 0 holds the titles; trailing rows with no text are left out.
@@ -36,35 +40,66 @@ QString tabSeparated(const db::TextTable& text);
 // UTF-8 with a byte-order mark, so spreadsheets read the Chinese texts right.
 QByteArray csvFile(const db::TextTable& text);
 
-// The two actions of a grid's context menu and what they do.
+// The actions of a grid's context menu and what they do.
 class GridExporter : public QObject {
     Q_OBJECT
 public:
     using TextOf = std::function<db::TextTable(Cells)>;
+    using SheetOf = std::function<ShownGrid()>;
     // The file to write, or an empty text when the user cancelled.
     using AskFileName = std::function<QString(QWidget* grid)>;
     using ShowError = std::function<void(QWidget* grid, const QString& message)>;
+    // Sets up the printer (the system's print dialog); false when cancelled.
+    using AskPrinter = std::function<bool(QPrinter& printer, QWidget* grid)>;
+    // The heading of pages and the sheet's name; printedAt is filled in here.
+    using HeadingOf = std::function<PageHeading()>;
 
-    GridExporter(QAbstractItemView* grid, TextOf textOf);
+    GridExporter(QAbstractItemView* grid, TextOf textOf, SheetOf sheetOf);
 
-    // Tests replace the file dialog and the message box.
+    // Tests replace the file dialog (one answer for every kind of file), the
+    // print dialog and the message box.
     void setAskFileName(AskFileName ask) { askFileName_ = std::move(ask); }
     void setShowError(ShowError show) { showError_ = std::move(show); }
+    void setAskPrinter(AskPrinter ask) { askPrinter_ = std::move(ask); }
+    // The window names the tab and the product; by default the grid's window title.
+    void setHeading(HeadingOf heading) { headingOf_ = std::move(heading); }
+    PageHeading heading() const;
 
     QAction* copyAction() const { return copyAction_; }
     QAction* exportAction() const { return exportAction_; }
+    QAction* excelAction() const { return excelAction_; }
+    QAction* pdfAction() const { return pdfAction_; }
+    QAction* printAction() const { return printAction_; }
 
     void copyToClipboard() const;
-    // Asks for the file and writes every row; false when cancelled or not written.
+    // Each asks for the file and writes the shown rows; false when cancelled or not written.
     bool exportCsv() const;
+    bool exportExcel() const;
+    bool exportPdf() const;
+    // Asks for the printer and prints the shown rows; false when cancelled or not printed.
+    bool print() const;
 
 private:
+    struct FileKind {
+        const char* caption;
+        const char* suffix;
+        const char* filter;
+    };
+    QString askFile(const FileKind& kind) const;
+    bool writeFile(const QString& fileName, const QByteArray& bytes) const;
+
     QAbstractItemView* grid_;
     TextOf textOf_;
+    SheetOf sheetOf_;
     AskFileName askFileName_;
     ShowError showError_;
+    AskPrinter askPrinter_;
+    HeadingOf headingOf_;
     QAction* copyAction_;
     QAction* exportAction_;
+    QAction* excelAction_;
+    QAction* pdfAction_;
+    QAction* printAction_;
 };
 
 // Gives the grid its context menu; called once by each grid's constructor.

@@ -2,7 +2,9 @@
 
 #include "db/format.h"
 #include "grids/fixed_cell_delegate.h"
+#include "grids/filter_bar.h"
 #include "grids/grid_export.h"
+#include "grids/grid_filter.h"
 
 #include <QHeaderView>
 
@@ -26,7 +28,11 @@ StringGrid::StringGrid(int columns, int rows, QWidget* parent) : QTableWidget(ro
     setItemDelegate(new FixedCellDelegate(this));
     connect(this, &QTableWidget::cellClicked, this, &StringGrid::cellClickedAt);
     installExportMenu(this);
+    installFilter(this);
 }
+
+// The filter goes first: the model, dying before it, would reset under it.
+StringGrid::~StringGrid() { delete filterOf(this); }
 
 void StringGrid::setColCount(int n) {
     // Cells that still fit keep their texts; new columns take the default width.
@@ -96,6 +102,11 @@ void StringGrid::styleCell(QTableWidgetItem* item, int column, int row) const {
     double number = 0;
     const bool right = numbersRight_ && !isFixedCell(row, column) && db::parseNumber(item->text(), number);
     item->setTextAlignment(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+}
+
+void StringGrid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    layOutFilterBar(*this, [this](const QMargins& m) { setViewportMargins(m); });
 }
 
 }  // namespace grids

@@ -10,6 +10,7 @@ class StringGrid : public QTableWidget {
     Q_OBJECT
 public:
     explicit StringGrid(int columns, int rows, QWidget* parent = nullptr);
+    ~StringGrid() override;
 
     int colCount() const { return columnCount(); }
     void setColCount(int n);
@@ -26,12 +27,19 @@ public:
     void setFixedFont(const QFont& font);
     // Right-aligned cells for numbers, as the window shows them.
     void setNumberAlignment(bool right) { numbersRight_ = right; }
+    // Columns whose cells are numbers: an export writes them as numbers, every
+    // other column as the text it shows.
+    void setNumericColumns(QList<int> columns) { numericColumns_ = std::move(columns); }
+    bool isColumnNumeric(int column) const { return numericColumns_.contains(column); }
 
     int fixedRows() const { return fixedRows_; }
     int fixedCols() const { return fixedCols_; }
     bool isFixedCell(int row, int column) const { return row < fixedRows_ || column < fixedCols_; }
     // The font of the fixed cells: the one set, else the grid's own.
     QFont fixedFont() const { return fixedFontSet_ ? fixedFont_ : font(); }
+
+protected:
+    void updateGeometries() override;
 
 signals:
     // A cell clicked: row and column as the grid counts them (fixed ones included).
@@ -47,6 +55,7 @@ private:
     QFont fixedFont_;
     bool fixedFontSet_ = false;
     bool numbersRight_ = false;
+    QList<int> numericColumns_;
 };
 
 }  // namespace grids

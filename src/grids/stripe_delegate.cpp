@@ -24,8 +24,9 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QRect rect = option.rect;
     const QPalette& palette = grid_->palette();
     // Stripes belong to screen rows: the position below the top visible row,
-    // whatever record it shows.
-    const int dataRow = index.row() - std::max(0, grid_->firstVisibleRow());
+    // whatever record it shows and whatever rows a filter hides above it.
+    const int height = std::max(1, grid_->rowHeight(index.row()));
+    const int dataRow = (grid_->rowViewportPosition(index.row()) + height / 2) / height;
 
     QColor background = palette.color(QPalette::Base);
     QColor textColor = palette.color(QPalette::Text);

@@ -263,6 +263,7 @@ grids::StringGrid* makeYearGrid(QWidget* parent, const char* name, const QRect& 
     grid->setFixedFont(tahomaFont(11, true));
     grid->setDefaultColWidth(64);
     grid->setDefaultRowHeight(21);
+    grid->setNumericColumns({1, 2, 3, 4, 5});  // the figures beside the month or day
     Panel::setAlign(grid, Align::Client);
     return grid;
 }
@@ -372,11 +373,13 @@ void FormOrlimar::buildControls() {
     QIcon sheetIcon(sheet);
     sheetIcon.addPixmap(disabledPicture(sheet), QIcon::Disabled);
     setPicture(SpeedButton2, sheetIcon, 16);
+    SummaryChartButton = makeSpeedButton(Panel5, "SummaryChartButton", QRect(103, 3, 60, 32), QStringLiteral("圖表"));
     StringGrid1 = named(new grids::StringGrid(5, 2, TabSheet5), "StringGrid1", QRect(0, 41, 796, 331));
     StringGrid1->setNumberAlignment(true);  // figures line up as in the data grids
     StringGrid1->setDefaultColWidth(64);
     StringGrid1->setDefaultRowHeight(24);
     Panel::setAlign(StringGrid1, Align::Client);
+    StringGrid1->setNumericColumns({3, 4, 5, 6, 7});  // 數量加減 to 期末成本
 
     // --- tab 5: stock ledger ---
     Panel6 = makePanel(TabSheet6, "Panel6", QRect(0, 0, 796, 31), Align::Top);

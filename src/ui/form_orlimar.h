@@ -74,6 +74,7 @@ public:
     void SpeedButton5Click();
     void SpeedButton7Click();
     void ChartButtonClick();
+    void SummaryChartButtonClick();
     void AdvStringGrid1Click();
     void AdvStringGrid1ClickCell(int row, int column);
     // The search box: opened by SearchButton, F3 or Ctrl+F; a pick runs as Enter in Edit1.
@@ -184,6 +185,7 @@ public:
     // tab 4
     Panel* Panel5 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SummaryChartButton = nullptr;  // the summary as a chart of stock and cost
     grids::StringGrid* StringGrid1 = nullptr;
     // tab 5
     Panel* Panel6 = nullptr;

@@ -4,6 +4,7 @@
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
+#include "ui/grid_menus.h"
 
 #include "ui/product_search_box.h"
 
@@ -36,6 +37,7 @@ void FormOrlimar::wireEvents() {
     connect(wwDBLookupCombo1, &grids::LookupCombo::beforeDropDown, this, &FormOrlimar::wwDBLookupCombo1BeforeDropDown);
     connect(SpeedButton6, &QToolButton::clicked, this, &FormOrlimar::SpeedButton6Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &FormOrlimar::SpeedButton2Click);
+    connect(SummaryChartButton, &QToolButton::clicked, this, &FormOrlimar::SummaryChartButtonClick);
     connect(SpeedButton3, &QToolButton::clicked, this, &FormOrlimar::SpeedButton3Click);
     connect(DBGrid1, &DataGrid::titleClicked, this, &FormOrlimar::DBGrid1TitleClick);
     connect(SpeedButton4, &QToolButton::clicked, this, &FormOrlimar::SpeedButton4Click);
@@ -44,6 +46,7 @@ void FormOrlimar::wireEvents() {
     connect(ChartButton, &QToolButton::clicked, this, &FormOrlimar::ChartButtonClick);
     connect(AdvStringGrid1, &QTableWidget::itemSelectionChanged, this, &FormOrlimar::AdvStringGrid1Click);
     connect(AdvStringGrid1, &grids::StringGrid::cellClickedAt, this, &FormOrlimar::AdvStringGrid1ClickCell);
+    wireGridMenus(*this);  // every grid's print heading, its filter's counts to the bottom strip
 }
 
 }  // namespace ui

@@ -1,0 +1,161 @@
+#include "grids/sheet_print.h"
+
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grids {
+
+namespace {
+
+// The page is laid out in the grid's own pixels, 96 to the inch.
+constexpr double kGridDpi = 96.0;
+constexpr int kCellPadding = 3;
+constexpr int kGap = 6;
+constexpr double kMarginMm = 12.0;
+
+int tableWidth(const ShownGrid& sheet) {
+    int w = 0;
+    for (const ShownColumn& c : sheet.columns) w += std::max(c.width, 1);
+    return w;
+}
+
+double paintWidthInGridPixels(const QPageLayout& layout) {
+    return layout.paintRect(QPageLayout::Inch).width() * kGridDpi;
+}
+
+struct Metrics {
+    int row;      // a data or title row
+    int title;    // the caption line
+    int line;     // the product and time line
+    int heading;  // everything above the column titles
+    int footer;
+};
+
+Metrics metricsFor(const QFont& font, const QFont& titleFont) {
+    Metrics m{};
+    m.row = QFontMetrics(font).height() + 2 * kCellPadding;
+    m.title = QFontMetrics(titleFont).height() + 2;
+    m.line = QFontMetrics(font).height() + 2;
+    m.heading = m.title + m.line + kGap;
+    m.footer = m.line + kGap;
+    return m;
+}
+
+QString productLine(const PageHeading& h) {
+    const QString product = QStringList{h.productId, h.productName}.join(QLatin1Char(' ')).trimmed();
+    return product.isEmpty() ? QString() : QStringLiteral("商品：%1").arg(product);
+}
+
+// Sizes in points would be taken at the printer's resolution and then scaled
+// again: the page is drawn in grid pixels, so the font is too.
+QFont inGridPixels(QFont font) {
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, int(std::lround(font.pointSizeF() * kGridDpi / 72.0))));
+    return font;
+}
+
+// A title is never cut on paper: a column is at least as wide as its title.
+ShownGrid withTitlesInFull(ShownGrid sheet, const QFont& font) {
+    const QFontMetrics metrics(font);
+    for (ShownColumn& c : sheet.columns)
+        c.width = std::max(c.width, metrics.horizontalAdvance(c.title) + 2 * kCellPadding + 2);
+    return sheet;
+}
+
+}  // namespace
+
+QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout) {
+    layout.setOrientation(QPageLayout::Portrait);
+    return tableWidth(sheet) <= paintWidthInGridPixels(layout) ? QPageLayout::Portrait : QPageLayout::Landscape;
+}
+
+QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font) {
+    QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    layout.setOrientation(orientationFor(withTitlesInFull(sheet, inGridPixels(font)), layout));
+    return layout;
+}
+
+int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHeading& heading, const QFont& gridFont) {
+    const QFont font = inGridPixels(gridFont);
+    const ShownGrid sheet = withTitlesInFull(shown, font);
+    QPainter painter;
+    if (!painter.begin(&device)) return 0;
+
+    // Device pixels per grid pixel, and smaller still when the columns are
+    // wider than the page.
+    const double perGridPixel = device.logicalDpiX() / kGridDpi;
+    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const double pageWidth = paintRect.width() / perGridPixel;
+    const double fit = std::min(1.0, pageWidth / std::max(1, tableWidth(sheet)));
+    const double scale = perGridPixel * fit;
+    const double width = paintRect.width() / scale;
+    const double height = paintRect.height() / scale;
+
+    QFont cellFont = font;
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    titleFont.setPixelSize(std::max(1, font.pixelSize() > 0 ? font.pixelSize() * 4 / 3 : 17));
+    const Metrics m = metricsFor(cellFont, titleFont);
+    const int perPage = std::max(1, int((height - m.heading - m.row - m.footer) / m.row));
+    const int rows = int(sheet.rows.size());
+    const int pages = std::max(1, (rows + perPage - 1) / perPage);
+    const QString productText = productLine(heading);
+    const QString printed = heading.printedAt.isValid()
+                                ? QStringLiteral("列印：%1").arg(heading.printedAt.toString(QStringLiteral("yyyy/MM/dd hh:mm")))
+                                : QString();
+    const QPen gridPen(QColor(160, 160, 160), 0);
+
+    auto drawRow = [&](double y, const QStringList& cells, bool titles) {
+        double x = 0;
+        for (size_t c = 0; c < sheet.columns.size(); ++c) {
+            const ShownColumn& column = sheet.columns[c];
+            const QRectF cell(x, y, std::max(column.width, 1), m.row);
+            if (titles) painter.fillRect(cell, QColor(230, 230, 230));
+            painter.setPen(gridPen);
+            painter.drawRect(cell);
+            const QString text = int(c) < cells.size() ? cells[int(c)] : QString();
+            if (!text.isEmpty()) {
+                const QRectF inside = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
+                const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(inside.width()));
+                const Qt::Alignment align = (column.numeric && !titles) ? Qt::AlignRight : Qt::AlignLeft;
+                painter.setPen(Qt::black);
+                painter.drawText(inside, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            }
+            x += std::max(column.width, 1);
+        }
+    };
+
+    QStringList titles;
+    for (const ShownColumn& c : sheet.columns) titles << c.title;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) device.newPage();
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        painter.setPen(Qt::black);
+
+        painter.setFont(titleFont);
+        painter.drawText(QRectF(0, 0, width, m.title), int(Qt::AlignLeft | Qt::AlignVCenter), heading.caption);
+        painter.setFont(cellFont);
+        const QRectF info(0, m.title, width, m.line);
+        painter.drawText(info, int(Qt::AlignLeft | Qt::AlignVCenter), productText);
+        painter.drawText(info, int(Qt::AlignRight | Qt::AlignVCenter), printed);
+
+        double y = m.heading;
+        drawRow(y, titles, true);
+        y += m.row;
+        const int first = page * perPage;
+        for (int r = first; r < std::min(rows, first + perPage); ++r, y += m.row) drawRow(y, sheet.rows[size_t(r)], false);
+
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, height - m.line, width, m.line), int(Qt::AlignHCenter | Qt::AlignVCenter),
+                         QStringLiteral("第 %1 / %2 頁").arg(page + 1).arg(pages));
+    }
+    painter.end();
+    return pages;
+}
+
+}  // namespace grids

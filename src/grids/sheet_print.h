@@ -1,0 +1,35 @@
+#pragma once
+// "列印…" and "匯出 PDF…": the shown cells as pages. Each page carries the
+// heading (the tab's caption, the product, when it was printed), the column
+// titles, its rows and "第 1 / 3 頁" at the foot. Columns keep the widths the
+// grid gives them; a table too wide for a portrait page turns the page, one
+// too wide for a landscape page is drawn smaller.
+#include "grids/shown_grid.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QPageLayout>
+
+class QPagedPaintDevice;
+
+namespace grids {
+
+struct PageHeading {
+    QString caption;  // the tab's caption, else the window's title
+    QString productId;
+    QString productName;
+    QDateTime printedAt;
+};
+
+// The orientation the columns need on a page of this size and margins.
+QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout);
+
+// A4 with margins of 12 mm, turned as the columns need it (each at least
+// as wide as its title in the font).
+QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font);
+
+// Paints every page on the device, whose page layout is set already; returns
+// the number of pages, 0 when the device could not be painted on.
+int paintSheet(QPagedPaintDevice& device, const ShownGrid& sheet, const PageHeading& heading, const QFont& font);
+
+}  // namespace grids

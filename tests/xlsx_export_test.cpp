@@ -1,0 +1,179 @@
+// "匯出 Excel…": one sheet named after the tab, bold titles in a frozen first
+// row, numbers as numbers with the decimals the grid shows, and ids,
+// barcodes, document numbers and dates as the text the grid shows. Read
+// back with openpyxl, as a spreadsheet reads it.
+#include "grids/data_grid.h"
+#include "grids/grid_export.h"
+#include "grids/grid_filter.h"
+#include "grids/filter_bar.h"
+#include "grids/string_grid.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// The workbook as openpyxl reads it: sheet names, the first sheet's frozen
+// cell, whether its titles are bold, and each cell as [value, kind, format].
+const char* const kReadBack = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+rows = [[[c.value, type(c.value).__name__, c.number_format] for c in row] for row in sheet.iter_rows()]
+print(json.dumps({"sheets": book.sheetnames, "frozen": sheet.freeze_panes,
+                  "bold": [c.font.bold for c in sheet[1]], "rows": rows}, ensure_ascii=False))
+)";
+
+// The system's Python, which python3-openpyxl installs into, before any other on the PATH.
+QString systemPython() {
+    const QString system = QStringLiteral("/usr/bin/python3");
+    return QFile::exists(system) ? system : QStringLiteral("python3");
+}
+
+QJsonObject readWorkbook(const QString& path) {
+    QProcess python;
+    python.start(systemPython(), {QStringLiteral("-c"), QString::fromUtf8(kReadBack), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+struct Cell {
+    QString text;  // the value as JSON writes it
+    QString kind;  // str, int, float
+    QString format;
+};
+
+Cell cellAt(const QJsonObject& book, int row, int column) {
+    const QJsonArray c = book[QStringLiteral("rows")].toArray()[row].toArray()[column].toArray();
+    const QJsonValue v = c[0];
+    const QString text = v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 15) : QString();
+    return {text, c[1].toString(), c[2].toString()};
+}
+
+int columnTitled(const QJsonObject& book, const QString& title) {
+    const QJsonArray titles = book[QStringLiteral("rows")].toArray()[0].toArray();
+    for (int c = 0; c < titles.size(); ++c)
+        if (titles[c].toArray()[0].toString() == title) return c;
+    return -1;
+}
+
+QString exportExcel(QAbstractItemView* grid, const testsupport::TempDir& folder, const QString& name) {
+    const QString path = folder.file(name);
+    grids::exporterOf(grid)->setAskFileName([path](QWidget*) { return path; });
+    EXPECT_TRUE(grids::exporterOf(grid)->exportExcel());
+    return path;
+}
+
+TEST(ExcelExport, ReceivingLinesKeepBarcodesAsTextAndFiguresAsNumbers) {
+    WindowFixture f;
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('0012', '紅茶', 50, 30, 0, 1)");
+    f.database.exec("INSERT INTO PROVIDER VALUES ('P01', '大華')");
+    f.database.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE, ACC_DATE) VALUES ('0801', 'Y', '2008-03-10')");
+    f.database.exec(
+        "INSERT INTO INSTORAGE_SUB (MASTERBILLID, STOCK_ID, BILL_DATE, FLAG, PROVIDER_ID, PROD_ID, PROD_BARCODE, "
+        "TEMPPRODID, PROD_NAME, V_QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, REMARK) VALUES ('0801', 'S01', "
+        "'2008/03/05', '進貨', 'P01', '0012', '0471234567890', 'T0001', '紅茶', 12, 1, 10.5, 9.5, 114.5, '')");
+    ui::FormOrlimar& w = f.openWithKey(QStringLiteral("0012"));
+    w.PageControl1->setCurrentIndex(0);
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(w.zebdbgrid1->model()->rowCount(), 1);
+    testsupport::TempDir folder;
+    const QJsonObject book = readWorkbook(exportExcel(w.zebdbgrid1, folder, QStringLiteral("進貨.xlsx")));
+
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("進項資料"));
+    EXPECT_EQ(book[QStringLiteral("frozen")].toString(), QStringLiteral("A2"));
+    for (const QJsonValue bold : book[QStringLiteral("bold")].toArray()) EXPECT_TRUE(bold.toBool());
+    struct Expected {
+        const char* title;
+        Cell cell;
+    };
+    const Expected expected[] = {
+        {"單號", {"0801", "str", "General"}},
+        {"日期", {"2008/03/05", "str", "General"}},
+        {"單品條碼", {"0471234567890", "str", "General"}},
+        {"單品編號", {"0012", "str", "General"}},
+        {"數量", {"12", "int", "0"}},
+        {"金額", {"114.5", "float", "0.0"}},
+        {"贈", {"1", "int", "0"}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.title);
+        const int c = columnTitled(book, QString::fromUtf8(e.title));
+        ASSERT_GE(c, 0);
+        const Cell got = cellAt(book, 1, c);
+        EXPECT_EQ(got.text, e.cell.text);
+        EXPECT_EQ(got.kind, e.cell.kind);
+        EXPECT_EQ(got.format, e.cell.format);
+    }
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(ExcelExport, SummaryFiguresAreNumbersWithTheGridsDecimalsAndFilteredRowsStayOut) {
+    WindowFixture f;
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('A0001', '紅茶', 50, 30, 10, 2)");
+    f.database.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, GIVE_QTY, "
+                    "NET_COST) VALUES ('IN1', '2008/03/01', '進貨', '080301-090000 000', 'A0001', 10, 0, 4)");
+    f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, AMT) "
+                    "VALUES ('SA1', '2008/03/02', '銷貨', '080302-090000 000', 'A0001', 5, 250)");
+    ui::FormOrlimar& w = f.openWithKey();
+    w.PageControl1->setCurrentIndex(4);
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    grids::GridFilter& filter = *grids::filterOf(w.StringGrid1);
+    filter.open();
+    filter.bar()->fromBox()->setText(QStringLiteral("2008"));
+    testsupport::TempDir folder;
+    const QJsonObject book = readWorkbook(exportExcel(w.StringGrid1, folder, QStringLiteral("匯整.xlsx")));
+
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("匯整資料"));
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 3);  // titles, the receipt, the sale: the opening row is filtered out
+    const Cell expected[] = {
+        {"進貨", "str", "General"}, {"2008/03/01", "str", "General"}, {"080301-090000 000", "str", "General"},
+        {"10", "int", "0"},         {"40", "int", "0"},               {"3", "int", "0.000"},
+        {"20", "int", "0"},         {"60", "int", "0.000"},
+    };
+    for (int c = 0; c < 8; ++c) {
+        SCOPED_TRACE(c);
+        const Cell got = cellAt(book, 1, c);
+        EXPECT_EQ(got.text, expected[c].text);
+        EXPECT_EQ(got.kind, expected[c].kind);
+        EXPECT_EQ(got.format, expected[c].format);
+    }
+    EXPECT_EQ(cellAt(book, 2, 3).text, QStringLiteral("-5"));
+}
+
+TEST(ExcelExport, FileThatCannotBeWrittenIsReportedAndNothingIsLeft) {
+    grids::StringGrid grid(2, 3);
+    grid.setCell(0, 0, QStringLiteral("月份"));
+    grid.setCell(0, 1, QStringLiteral("2008/01"));
+    testsupport::TempDir folder;
+    const QString path = folder.file(QStringLiteral("no-such-folder/months.xlsx"));
+    grids::exporterOf(&grid)->setAskFileName([path](QWidget*) { return path; });
+    std::vector<QString> shown;
+    grids::exporterOf(&grid)->setShowError([&](QWidget*, const QString& m) { shown.push_back(m); });
+    EXPECT_FALSE(grids::exporterOf(&grid)->exportExcel());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("months.xlsx")));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+}  // namespace
