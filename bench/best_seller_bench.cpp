@@ -31,12 +31,6 @@ const char* const kPerDayTotals =
     "WHERE PROD_ID = '%1'\n"
     "GROUP BY SAL_DATE;\n";
 
-long peakKilobytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +78,7 @@ int main(int argc, char** argv) {
         std::printf("ledger                 %8.0f ms (median of %d)\n", a, rounds);
         std::printf("isql-fb per-day totals %8.0f ms (start, attach, query, every row)\n", b);
         std::printf("ratio                  %8.2f (goal <= 1.5)\n", a / b);
-        std::printf("peak memory            %8ld KB (this process, engine included)\n", peakKilobytes());
+        std::printf("peak memory            %8ld KB (this process, engine included)\n", bench::peakKilobytes());
         if (oneByOne) {
             const double t = bench::millisecondsOf([&] {
                 db::Session session(ini);
@@ -92,7 +86,7 @@ int main(int argc, char** argv) {
                 inquiries::defineLedgerTable(table);
                 inquiries::fillStockLedgerOneByOne(session, table, product, 0);
             });
-            std::printf("one by one             %8.0f ms, peak memory now %ld KB\n", t, peakKilobytes());
+            std::printf("one by one             %8.0f ms, peak memory now %ld KB\n", t, bench::peakKilobytes());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "best_seller_bench: %s\n", e.what());

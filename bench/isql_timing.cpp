@@ -7,7 +7,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <sys/resource.h>
+
 namespace bench {
+
+long peakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

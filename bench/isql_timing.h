@@ -11,6 +11,8 @@ namespace bench {
 
 double median(std::vector<double> v);
 double millisecondsOf(const std::function<void()>& work);
+// The most memory this process has held so far (resident, kilobytes).
+long peakKilobytes();
 
 class Isql {
 public:

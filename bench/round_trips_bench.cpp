@@ -64,12 +64,6 @@ QString writeConnections(const QString& folder, const QString& name, const QStri
     return path;
 }
 
-long peakKilobytes() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +159,7 @@ int main(int argc, char** argv) {
         const double a = median(ours), b = median(theirs);
         std::printf("\nbench ledger   %9.0f ms   isql-fb (union, every row) %9.0f ms   ratio %.2f (goal <= 1.5)\n", a, b,
                     a / b);
-        std::printf("peak memory    %9ld KB\n", peakKilobytes());
+        std::printf("peak memory    %9ld KB\n", bench::peakKilobytes());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round_trips_bench: %s\n", e.what());
         return 1;

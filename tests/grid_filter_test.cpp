@@ -130,7 +130,8 @@ TEST(GridFilter, LedgerRowsByTextDateRangeOrBothLeaveTheTableAsItWas) {
     EXPECT_FALSE(filter.isActive());
     EXPECT_TRUE(filter.bar()->isHidden());
     EXPECT_EQ(shownBills(grid), all);
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("5 筆"));
+    // The strip speaks for the tab's last run again.
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 · 5 筆 · "))) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 

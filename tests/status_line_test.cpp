@@ -1,8 +1,16 @@
 // The bottom strip speaks for the visible tab: whose rows it shows, how many
 // and how long they took; a tab showing another product's rows says so, a
 // key that names no product says so, and a failure leaves it empty.
+#include "grids/data_grid.h"
+#include "grids/grid_export.h"
 #include "grids/string_grid.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +99,26 @@ TEST(BottomStrip, FailedInquiryClearsTheStripOfItsTab) {
     // Tabs whose inquiry has its own button run nothing from the product bar.
     w.PageControl1->setCurrentIndex(4);
     EXPECT_TRUE(w.StatusLabel->text().isEmpty());
+}
+
+TEST(BottomStrip, ExportProposesCaptionProductAndDateAndConfirmsTheSave) {
+    WindowFixture f;
+    plant(f.database);
+    auto& w = f.open({"A0001"});
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    grids::GridExporter* exporter = grids::exporterOf(w.DBGrid1);
+    ASSERT_NE(exporter, nullptr);
+    const QString proposed = exporter->proposedFileName(QStringLiteral(".csv"));
+    EXPECT_EQ(QFileInfo(proposed).fileName(),
+              QStringLiteral("存量明細_A0001_%1.csv").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+
+    testsupport::TempDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("ledger.csv"));
+    exporter->setAskFileName([file](QWidget*) { return file; });
+    ASSERT_TRUE(exporter->exportCsv());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已匯出 2 筆：%1").arg(QDir::toNativeSeparators(file)));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void layOutFilterBar(QTableView& grid, const std::function<void(const QMargins&)
     bar->setGeometry(inside.left(), inside.top(), right - inside.left(), height);
 }
 
-bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
+bool FilterBar::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         emit closeRequested();
         return true;

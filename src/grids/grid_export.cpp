@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <set>
@@ -142,10 +144,25 @@ PageHeading GridExporter::heading() const {
     return h;
 }
 
+QString GridExporter::proposedFileName(const QString& suffix) const {
+    const PageHeading h = heading();
+    QStringList parts = {h.caption};
+    if (!h.productId.trimmed().isEmpty()) parts << h.productId.trimmed();
+    parts << QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    // Characters no file name may hold on the shop's systems become "_".
+    QString name = parts.join(QLatin1Char('_')) + suffix;
+    static const QString kNotInNames = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name)
+        if (kNotInNames.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
+
 QString GridExporter::askFile(const FileKind& kind) const {
     if (askFileName_) return askFileName_(grid_);
-    const QString name = heading().caption + QString::fromLatin1(kind.suffix);
-    return QFileDialog::getSaveFileName(grid_, QString::fromUtf8(kind.caption), QDir::home().filePath(name),
+    return QFileDialog::getSaveFileName(grid_, QString::fromUtf8(kind.caption),
+                                        proposedFileName(QString::fromLatin1(kind.suffix)),
                                         QString::fromUtf8(kind.filter));
 }
 
@@ -166,17 +183,22 @@ void GridExporter::copyToClipboard() const {
 bool GridExporter::exportCsv() const {
     const QString fileName = askFile({"匯出 CSV", ".csv", "CSV (*.csv)"});
     if (fileName.isEmpty()) return false;
-    return writeFile(fileName, csvFile(textOf_(Cells::All)));
+    const db::TextTable text = textOf_(Cells::All);
+    if (!writeFile(fileName, csvFile(text))) return false;
+    emit exported(int(text.rows.size()), fileName);
+    return true;
 }
 
 bool GridExporter::exportExcel() const {
     const QString fileName = askFile({"匯出 Excel", ".xlsx", "Excel (*.xlsx)"});
     if (fileName.isEmpty()) return false;
     QString error;
-    if (!writeXlsx(fileName, sheetOf_(), heading().caption, &error)) {
+    const ShownGrid sheet = sheetOf_();
+    if (!writeXlsx(fileName, sheet, heading().caption, &error)) {
         showError_(grid_, QStringLiteral("無法寫入 %1：%2").arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
+    emit exported(int(sheet.rows.size()), fileName);
     return true;
 }
 
@@ -197,7 +219,9 @@ bool GridExporter::exportPdf() const {
             return false;
         }
     }
-    return writeFile(fileName, pdf.data());
+    if (!writeFile(fileName, pdf.data())) return false;
+    emit exported(int(sheet.rows.size()), fileName);
+    return true;
 }
 
 bool GridExporter::print() const {

@@ -64,6 +64,10 @@ public:
     // The window names the tab and the product; by default the grid's window title.
     void setHeading(HeadingOf heading) { headingOf_ = std::move(heading); }
     PageHeading heading() const;
+    // The name the save dialog proposes: the tab's caption, the product id
+    // and today's date in the user's documents folder,
+    // e.g. "存量明細_A0001_20261215.csv".
+    QString proposedFileName(const QString& suffix) const;
 
     QAction* copyAction() const { return copyAction_; }
     QAction* exportAction() const { return exportAction_; }
@@ -78,6 +82,10 @@ public:
     bool exportPdf() const;
     // Asks for the printer and prints the shown rows; false when cancelled or not printed.
     bool print() const;
+
+signals:
+    // A file was written with this many rows.
+    void exported(int rows, const QString& fileName) const;
 
 private:
     struct FileKind {

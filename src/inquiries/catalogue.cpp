@@ -156,9 +156,9 @@ std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& out
             }
         } else {
             for (int f = 0; f < int(table.fields().size()); ++f) {
-                const ColumnLook look = size_t(f) < inquiry.columns.size()
-                                            ? inquiry.columns[size_t(f)]
-                                            : ColumnLook{table.fields()[size_t(f)].label()};
+                ColumnLook look;  // a field past the layout shows under its own label
+                if (size_t(f) < inquiry.columns.size()) look = inquiry.columns[size_t(f)];
+                else look.title = table.fields()[size_t(f)].label();
                 if (!columnShows(look, costControl)) continue;
                 shown.push_back(f);
                 t.titles << look.title;

@@ -16,7 +16,7 @@ struct ColumnLook {
     QString title;
     int width = kDefaultWidth;  // 0: the column does not show
     bool costFigure = false;    // a purchase price or cost: hidden under cost control
-    QString field;              // empty: the field at the column's position
+    QString field{};            // empty: the field at the column's position
 };
 using ColumnLayout = std::vector<ColumnLook>;
 

@@ -86,8 +86,13 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     if (n < 0) return;
     const qint64 elapsed = timer.elapsed();
     const QString key = productKey();
+    // Whether the key names a product only colours the strip: a failed
+    // look-up says nothing more than the inquiry that ran did.
     bool found = true;
-    guarded([&] { found = productExists(key); });
+    try {
+        found = productExists(key);
+    } catch (const db::Error&) {
+    }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
     showStrip();
 }
@@ -102,10 +107,8 @@ void FormOrlimar::showStrip() {
     } else if (!run->productFound) {
         StatusLabel->setText(inquiries::productNotFoundText(run->key));
     } else {
-        StatusLabel->setText(QStringLiteral("%1 %2 · %3 筆 · %4 ms")
-                                 .arg(run->key, run->name)
-                                 .arg(run->rows)
-                                 .arg(run->milliseconds));
+        const QString whose = run->name.isEmpty() ? run->key : run->key + QLatin1Char(' ') + run->name;
+        StatusLabel->setText(QStringLiteral("%1 · %2 筆 · %3 ms").arg(whose).arg(run->rows).arg(run->milliseconds));
     }
 }
 

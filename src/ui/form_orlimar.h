@@ -80,6 +80,8 @@ public:
     // The search box: opened by SearchButton, F3 or Ctrl+F; a pick runs as Enter in Edit1.
     void SearchButtonClick();
     void ProductPicked(const QString& id, const QString& name);
+    // The bottom strip for the visible tab: its last run's product, rows and time.
+    void showStrip();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,8 +98,6 @@ private:
     // kept for the tab and said in the bottom strip (rows() < 0: nothing ran,
     // nothing to say). A failure clears the tab's record and the strip.
     void inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows);
-    // The bottom strip for the visible tab.
-    void showStrip();
     // Whether a product has the key as its id, from the last name look-up of
     // that key or a look-up now.
     bool productExists(const QString& key);

@@ -4,6 +4,7 @@
 #include "grids/grid_filter.h"
 #include "ui/form_orlimar.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -25,6 +26,12 @@ QString tabCaption(const FormOrlimar& w, const QWidget* grid) {
 void wireGridMenus(FormOrlimar& w) {
     for (QTableView* grid : w.findChildren<QTableView*>()) {
         if (grids::GridExporter* exporter = grids::exporterOf(grid)) {
+            QObject::connect(exporter, &grids::GridExporter::exported, w.StatusLabel,
+                             [&w](int rows, const QString& fileName) {
+                                 w.StatusLabel->setText(QStringLiteral("已匯出 %1 筆：%2")
+                                                            .arg(rows)
+                                                            .arg(QDir::toNativeSeparators(fileName)));
+                             });
             exporter->setHeading([&w, grid] {
                 grids::PageHeading h;
                 h.caption = tabCaption(w, grid);
@@ -37,9 +44,7 @@ void wireGridMenus(FormOrlimar& w) {
             QObject::connect(filter, &grids::GridFilter::countsChanged, w.StatusLabel, [&w](int shown, int total) {
                 w.StatusLabel->setText(grids::GridFilter::countText(shown, total));
             });
-            QObject::connect(filter, &grids::GridFilter::closed, w.StatusLabel, [&w, filter] {
-                w.StatusLabel->setText(QStringLiteral("%1 筆").arg(filter->totalRows()));
-            });
+            QObject::connect(filter, &grids::GridFilter::closed, &w, &FormOrlimar::showStrip);
         }
     }
 }

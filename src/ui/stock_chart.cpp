@@ -81,18 +81,8 @@ StockChartData stockChartData(const grids::StringGrid& grid, const QString& prod
     return data;
 }
 
-StockChart::StockChart(QWidget* owner) : QWidget(owner, Qt::Window), view_(new QChartView(this)) {
-    setObjectName(QStringLiteral("StockChart"));
-    setWindowTitle(QStringLiteral("庫存圖表"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFont(owner->font());  // a window does not take its owner's font by itself
-    view_->setObjectName(QStringLiteral("StockChartView"));
-    view_->setRenderHint(QPainter::Antialiasing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    resize(760, 440);
-}
+StockChart::StockChart(QWidget* owner)
+    : ChartWindow(owner, QStringLiteral("StockChart"), QStringLiteral("庫存圖表"), QSize(760, 440)) {}
 
 void StockChart::showData(const StockChartData& data) {
     auto* chart = new QChart;
@@ -137,9 +127,7 @@ void StockChart::showData(const StockChartData& data) {
     chart->addAxis(costAxis, Qt::AlignRight);
     cost->attachAxis(costAxis);
 
-    QChart* previous = view_->chart();
-    view_->setChart(chart);  // the view owns the new chart; the old one is ours to drop
-    delete previous;
+    setChart(chart);
 }
 
 void FormOrlimar::SummaryChartButtonClick() {

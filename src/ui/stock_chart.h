@@ -4,6 +4,8 @@
 // a second step line on an axis of its own at the right.
 #include <QPointF>
 #include <QString>
+#include "ui/chart_window.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -26,15 +28,11 @@ struct StockChartData {
 // figures are no date or no number are skipped. Columns are found by their titles.
 StockChartData stockChartData(const grids::StringGrid& grid, const QString& productId, const QString& productName);
 
-class StockChart : public QWidget {
+class StockChart : public ChartWindow {
     Q_OBJECT
 public:
     explicit StockChart(QWidget* owner);  // a window of its own, named "StockChart"
     void showData(const StockChartData& data);
-    QChartView* view() const { return view_; }
-
-private:
-    QChartView* view_;
 };
 
 }  // namespace ui

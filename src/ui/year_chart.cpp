@@ -48,18 +48,8 @@ YearChartData yearChartData(const grids::StringGrid& grid) {
     return data;
 }
 
-YearChart::YearChart(QWidget* owner) : QWidget(owner, Qt::Window), view_(new QChartView(this)) {
-    setObjectName(QStringLiteral("YearChart"));
-    setWindowTitle(QStringLiteral("年度銷售圖表"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFont(owner->font());  // a window does not take its owner's font by itself
-    view_->setObjectName(QStringLiteral("YearChartView"));
-    view_->setRenderHint(QPainter::Antialiasing);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    resize(720, 420);
-}
+YearChart::YearChart(QWidget* owner)
+    : ChartWindow(owner, QStringLiteral("YearChart"), QStringLiteral("年度銷售圖表"), QSize(720, 420)) {}
 
 void YearChart::showData(const YearChartData& data, const QString& title) {
     const QString heading = data.year.isEmpty() ? title : QStringLiteral("%1 · %2 年").arg(title, data.year);
@@ -95,9 +85,7 @@ void YearChart::showData(const YearChartData& data, const QString& title) {
     amounts->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(amounts);
-    QChart* previous = view_->chart();
-    view_->setChart(chart);  // the view owns the new chart; the old one is ours to drop
-    delete previous;
+    setChart(chart);
 }
 
 void FormOrlimar::ChartButtonClick() {

@@ -2,6 +2,8 @@
 // The month grid of the yearly sales as a grouped bar chart in a window of its
 // own: one bar group a month, one bar a figure, the figures' titles as legend.
 #include <QStringList>
+#include "ui/chart_window.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -25,16 +27,12 @@ struct YearChartData {
 // that is no number) as 0; a month with no label is named by its row.
 YearChartData yearChartData(const grids::StringGrid& grid);
 
-class YearChart : public QWidget {
+class YearChart : public ChartWindow {
     Q_OBJECT
 public:
     explicit YearChart(QWidget* owner);  // a window of its own, named "YearChart"
     // title: whose figures they are ("A0001 高山烏龍茶").
     void showData(const YearChartData& data, const QString& title);
-    QChartView* view() const { return view_; }
-
-private:
-    QChartView* view_;
 };
 
 }  // namespace ui
