@@ -37,6 +37,16 @@ ORDER BY SAL_DATE, SAL_NO)");
 
 const QString kWarehouses = QStringLiteral("select STOCK_ID, STOCK_NAME from STOCK_ITEM\norder by STOCK_ID");
 
+// The product, the three periods' bounds and the warehouse, as both roads bind them.
+void bindPeriods(db::Query& query, const QString& key, const QDate& today, const Warehouse& warehouse) {
+    query.clearBindings();
+    query.bind(QStringLiteral("key"), searchKey(key));
+    query.bind(QStringLiteral("today"), dateString(today));
+    query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
+    query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
+    if (warehouse) query.bind(QStringLiteral("warehouse"), searchKey(*warehouse));
+}
+
 }  // namespace
 
 PeriodFigures periodFigures(db::Session& session, const QString& key, Period period, const QDate& today,
@@ -44,12 +54,7 @@ PeriodFigures periodFigures(db::Session& session, const QString& key, Period per
     db::Query query(session);
     const QString filter = period == Period::Today ? kTodayFilter : period == Period::Month ? kMonthFilter : kDaysFilter;
     query.setSql(kSumsSelect + filter + (warehouse ? kWarehouseFilter : QString()));
-    query.clearBindings();
-    query.bind(QStringLiteral("key"), searchKey(key));
-    query.bind(QStringLiteral("today"), dateString(today));
-    query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
-    query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
-    if (warehouse) query.bind(QStringLiteral("warehouse"), searchKey(*warehouse));
+    bindPeriods(query, key, today, warehouse);
     query.open();
     const db::Value& qty = query.value(0);
     const db::Value& amt = query.value(1);
@@ -61,11 +66,7 @@ std::optional<AllPeriodFigures> allPeriodFigures(db::Session& session, const QSt
     try {
         db::Query query(session);
         query.setSql(kAllPeriodSums.arg(warehouse ? kWarehouseFilter : QString()));
-        query.bind(QStringLiteral("key"), searchKey(key));
-        query.bind(QStringLiteral("today"), dateString(today));
-        query.bind(QStringLiteral("month"), monthPrefix(today) + QLatin1Char('%'));
-        query.bind(QStringLiteral("first"), dateString(today.addDays(-90)));
-        if (warehouse) query.bind(QStringLiteral("warehouse"), searchKey(*warehouse));
+        bindPeriods(query, key, today, warehouse);
         query.open();
         auto figures = [&](int at) {
             const db::Value& qty = query.value(at);
