@@ -4,6 +4,14 @@
 
 #include <QDir>
 
+QStringList column(const db::TextTable& shown, const char* title) {
+    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
+    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
+    QStringList out;
+    for (const QStringList& row : shown.rows) out << row[c];
+    return out;
+}
+
 DatabaseFixture::DatabaseFixture() : settings(database.path()) {
     settings.writeCostTaxDat(QStringLiteral("0"));
     if (testsupport::PrivateServer* s = server()) {

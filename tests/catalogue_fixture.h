@@ -18,6 +18,9 @@
 #include <memory>
 #include <optional>
 
+// The cells of one column of what the catalogue shows, by its title.
+QStringList column(const db::TextTable& shown, const char* title);
+
 class DatabaseFixture {
 public:
     // With the ERP schema, Cost_Tax "0" and no Halvern.ini.

@@ -61,15 +61,6 @@ QString cell(const grids::DataGrid& grid, int row, const char* field) {
 
 QByteArray sql(const char* text) { return QByteArray(text); }
 
-// The cells of one column of what the catalogue shows, by its title.
-QStringList column(const db::TextTable& shown, const char* title) {
-    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
-    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
-    QStringList out;
-    for (const QStringList& row : shown.rows) out << row[c];
-    return out;
-}
-
 // A column declared in BIG_5 refuses such bytes.
 bool refusesNonBig5Bytes() { return testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Big5Declared; }
 

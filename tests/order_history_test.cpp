@@ -87,15 +87,6 @@ void addTwelveLines(testsupport::FixtureDatabase& db, const HistoryList& l) {
     db.exec(line(l, QStringLiteral("B99")));        // no header
 }
 
-// The cells of one column of what the catalogue shows, by its title.
-QStringList column(const db::TextTable& shown, const char* title) {
-    const qsizetype c = shown.titles.indexOf(QString::fromUtf8(title));
-    if (c < 0) return {QStringLiteral("<no column %1>").arg(QString::fromUtf8(title))};
-    QStringList out;
-    for (const QStringList& row : shown.rows) out << row[c];
-    return out;
-}
-
 QStringList billsDownFrom(int top, int count) {
     QStringList out = {"B11"};  // its two lines count as two
     for (int i = top; out.size() < count; --i) out << QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0'));

@@ -4,12 +4,12 @@
 // Ctrl+F, "找商品") and with orlimar-report --find.
 #include "catalogue_fixture.h"
 #include "inquiries/product_search.h"
+#include "report_process.h"
 #include "ui/product_search_box.h"
 #include "window_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -134,38 +134,21 @@ TEST(ProductSearchBox, EscClosesAndEnterInTheProductBoxNeverOpensIt) {
     EXPECT_EQ(w.Edit2->text(), "功夫茶具");
 }
 
-struct ReportRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ReportRun report(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral(ORLIMAR_REPORT_PATH), arguments);
-    ReportRun r;
-    if (!p.waitForFinished(60000)) return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 TEST(ReportFind, PrintsEveryMatchOrderedByIdAndOnlyTitlesWhenNothingMatches) {
     DatabaseFixture f;
     plantTeas(f.database);
     const QStringList base = {"--settings", f.settings.path(), "--format", "csv", "--find"};
-    const ReportRun found = report(base + QStringList{"烏龍"});
+    const ReportRun found = runReport(base + QStringList{"烏龍"});
     EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
     EXPECT_EQ(found.out, "單品編號,商品名稱,品號條碼,售價\r\nA0001,高山烏龍茶,4710001000011,350\r\n"
                          "A0002,凍頂烏龍,4710001000028,280.5\r\nD0001,許記烏龍,,200\r\n");
-    const ReportRun none = report(base + QStringList{"a\\"});
+    const ReportRun none = runReport(base + QStringList{"a\\"});
     EXPECT_EQ(none.exitCode, 0);
     EXPECT_EQ(none.out, "單品編號,商品名稱,品號條碼,售價\r\n");
-    const ReportRun json = report({"--settings", f.settings.path(), "--format", "json", "--find", "%"});
+    const ReportRun json = runReport({"--settings", f.settings.path(), "--format", "json", "--find", "%"});
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_TRUE(json.out.contains("\"C0001\"")) << json.out.toStdString();
-    EXPECT_EQ(report({"--find", "x", "A0001", "name"}).exitCode, 2);
+    EXPECT_EQ(runReport({"--find", "x", "A0001", "name"}).exitCode, 2);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     StatusLabel->setContentsMargins(6, 0, 6, 0);
     Panel::setAlign(StatusLabel, Panel::Align::Client);
     buildDataChains();
+    lastRuns_.resize(size_t(PageControl1->count()));
     SearchBox = new ProductSearchBox(this);
     wireEvents();
     FormCreate();
@@ -74,7 +75,6 @@ bool FormOrlimar::guarded(const std::function<void()>& handler) {
 }
 
 void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows) {
-    if (lastRuns_.size() < size_t(PageControl1->count())) lastRuns_.resize(size_t(PageControl1->count()));
     QElapsedTimer timer;
     timer.start();
     if (!guarded(handler)) {  // the error box has spoken; nothing stands for the tab now
