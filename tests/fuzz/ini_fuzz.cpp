@@ -15,9 +15,25 @@ const char* const kSections[] = {"Quenlo", "privite", "QUENLO", "", "["};
 const char* const kKeys[] = {"Database", "User_Name", "Password", "RoleName", "SQLDialect", "COST_CTRL", "", "="};
 
 // Windows line ends change nothing: "\r" is trimmed with the other spaces.
+// In a UTF-16 file the line end is a two-byte unit, so a CR goes in as one
+// too; a lone byte would shift every character after it.
 QByteArray withCrLf(const QByteArray& bytes) {
+    const bool little = bytes.startsWith("\xFF\xFE");
+    const bool big = !little && bytes.startsWith("\xFE\xFF");
     QByteArray out;
     out.reserve(bytes.size() * 2);
+    if (little || big) {
+        out.append(bytes.left(2));
+        qsizetype i = 2;
+        for (; i + 1 < bytes.size(); i += 2) {
+            const char lo = bytes[little ? i : i + 1];
+            const char hi = bytes[little ? i + 1 : i];
+            if (lo == '\n' && hi == 0) out.append(little ? QByteArray("\r\0", 2) : QByteArray("\0\r", 2));
+            out.append(bytes.mid(i, 2));
+        }
+        out.append(bytes.mid(i));  // an odd last byte, ignored by the reader
+        return out;
+    }
     for (char c : bytes) {
         if (c == '\n') out.append('\r');
         out.append(c);
