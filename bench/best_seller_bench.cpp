@@ -10,6 +10,7 @@
 #include "isql_timing.h"
 
 #include "db/client_table.h"
+#include "db/query.h"
 #include "db/session.h"
 #include "inquiries/ledger.h"
 #include "inquiries/ledger_roads.h"
@@ -59,11 +60,14 @@ int main(int argc, char** argv) {
         bench::Isql isql(isqlProgram, args[0], folder.path());
         const QString script = isql.script(QStringLiteral("totals.sql"), QString::fromLatin1(kPerDayTotals).arg(product).toUtf8());
 
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, statement, oursCpu, theirsCpu;
         int lines = 0;
         inquiries::LedgerRoad road = inquiries::LedgerRoad::OneByOne;
         for (int r = 0; r < rounds; ++r) {
+            const double childCpu = bench::childrenProcessorMilliseconds();
             theirs.push_back(isql.run(script));
+            theirsCpu.push_back(bench::childrenProcessorMilliseconds() - childCpu);
+            const double cpu = bench::processorMilliseconds();
             ours.push_back(bench::millisecondsOf([&] {
                 db::Session session(ini);
                 db::ClientTable table(QStringLiteral("tempCDS"));
@@ -71,13 +75,29 @@ int main(int argc, char** argv) {
                 road = inquiries::fillStockLedger(session, table, product, 0);
                 lines = table.rowCount();
             }));
+            oursCpu.push_back(bench::processorMilliseconds() - cpu);
+            // The reduced ledger statement alone, every row fetched and
+            // nothing done with it: what the server and the link cost.
+            statement.push_back(bench::millisecondsOf([&] {
+                db::Session session(ini);
+                db::Query query(session);
+                query.setSql(inquiries::reducedStockLedgerQueryText());
+                query.bind(QStringLiteral("key"), product);
+                for (query.open(); !query.eof(); query.next()) {
+                }
+            }));
         }
-        const double a = bench::median(ours), b = bench::median(theirs);
-        std::printf("ledger of %s: %d lines, %s road\n", qPrintable(product), lines,
-                    road == inquiries::LedgerRoad::Reduced ? "reduced" : "one-by-one");
-        std::printf("ledger                 %8.0f ms (median of %d)\n", a, rounds);
-        std::printf("isql-fb per-day totals %8.0f ms (start, attach, query, every row)\n", b);
-        std::printf("ratio                  %8.2f (goal <= 1.5)\n", a / b);
+        std::printf("ledger of %s: %d lines, %s road; %d rounds (clock: median and smallest; processor: median)\n",
+                    qPrintable(product), lines, road == inquiries::LedgerRoad::Reduced ? "reduced" : "one-by-one", rounds);
+        std::printf("ledger                 %8.0f ms %8.0f ms  cpu %8.0f ms\n", bench::median(ours), bench::smallest(ours),
+                    bench::median(oursCpu));
+        std::printf("  its statement alone  %8.0f ms %8.0f ms  (attach, run, fetch)\n", bench::median(statement),
+                    bench::smallest(statement));
+        std::printf("isql-fb per-day totals %8.0f ms %8.0f ms  cpu %8.0f ms  (start, attach, query, every row)\n",
+                    bench::median(theirs), bench::smallest(theirs), bench::median(theirsCpu));
+        std::printf("ratio                  %8.2f    %8.2f     cpu %8.2f     (goal <= 1.5)\n",
+                    bench::median(ours) / bench::median(theirs), bench::smallest(ours) / bench::smallest(theirs),
+                    bench::median(oursCpu) / bench::median(theirsCpu));
         std::printf("peak memory            %8ld KB (this process, engine included)\n", bench::peakKilobytes());
         if (oneByOne) {
             const double t = bench::millisecondsOf([&] {

@@ -23,6 +23,20 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double smallest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+namespace {
+double processorMillisecondsOf(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+}  // namespace
+
+double processorMilliseconds() { return processorMillisecondsOf(RUSAGE_SELF); }
+double childrenProcessorMilliseconds() { return processorMillisecondsOf(RUSAGE_CHILDREN); }
+
 double millisecondsOf(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();

@@ -10,7 +10,13 @@
 namespace bench {
 
 double median(std::vector<double> v);
+double smallest(const std::vector<double>& v);
 double millisecondsOf(const std::function<void()>& work);
+// Processor time (user and system) of this process, or of the children it
+// has waited for, in milliseconds so far. On a shared machine it moves far
+// less with the neighbours' load than the time on the clock.
+double processorMilliseconds();
+double childrenProcessorMilliseconds();
 // The most memory this process has held so far (resident, kilobytes).
 long peakKilobytes();
 

@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
         days.name = "day listing";
         months.queriesPerCell = 48;
         days.queriesPerCell = 155;
-        const QStringList monthQueries = inquiries::monthGridQueries(o.year);
-        const QStringList dayQueries = inquiries::dayGridQueries(month);
+        const QStringList monthQueries = {inquiries::monthGridQuery(o.year)};
+        const QStringList dayQueries = {inquiries::dayGridQuery(month)};
         months.onceScript = isql.script("months1.sql", isqlScript(monthQueries, o.year + "/", o.product, 1));
         months.repeatedScript =
             isql.script("monthsN.sql", isqlScript(monthQueries, o.year + "/", o.product, o.repeat + 1));

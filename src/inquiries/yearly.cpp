@@ -117,31 +117,36 @@ QString dayTail(const char* dateColumn, qsizetype prefixBytes) {
     return QStringLiteral("TRIM(TRAILING FROM SUBSTRING(%1 FROM %2))").arg(QLatin1String(dateColumn)).arg(prefixBytes + 1);
 }
 
-QString groupedSumSql(const Source& s, const QString& tail) {
-    return QStringLiteral("SELECT %1, SUM(%2)\nFROM %3\nWHERE PROD_ID = :key AND %4 STARTING WITH :date\nGROUP BY %1")
+// One branch per value column, all in one statement: a far server answers
+// it in one round trip instead of one per column. Each branch is the sum its
+// column would be on its own; SOURCE tells the column (1..4 the sums, 5 the
+// lowest till price), and UNPRICED how many of a day's till lines have no
+// price (such a line sorts first in ascending order, so its day shows 0).
+QString groupedSumBranch(int source, const Source& s, const QString& tail) {
+    return QStringLiteral("SELECT %1 AS SOURCE, %2 AS TAIL, SUM(%3) AS AMOUNT, 0 AS UNPRICED\nFROM %4\n"
+                          "WHERE PROD_ID = :key AND %5 STARTING WITH :date\nGROUP BY %2")
+        .arg(source)
         .arg(tail, QLatin1String(s.summed), QLatin1String(s.table), QLatin1String(s.dateColumn));
 }
 
-// The lowest till price of each day, and how many lines have none: such a
-// line sorts first in ascending order, so its day shows 0.
-QString lowestPricesSql(const QString& tail) {
-    return QStringLiteral("SELECT %1, MIN(U_PRICE), COUNT(*) - COUNT(U_PRICE)\nFROM POS_SUB\n"
-                          "WHERE PROD_ID = :key AND SAL_DATE STARTING WITH :date\nGROUP BY %1")
+QString lowestPricesBranch(int source, const QString& tail) {
+    return QStringLiteral("SELECT %1, %2, MIN(U_PRICE), COUNT(*) - COUNT(U_PRICE)\nFROM POS_SUB\n"
+                          "WHERE PROD_ID = :key AND SAL_DATE STARTING WITH :date\nGROUP BY %2")
+        .arg(source)
         .arg(tail);
 }
 
-ByTail groupedSums(db::Query& q, const QString& sql, const QString& prefix, const QString& key) {
+// Values by the tail of their dates, one table per value column.
+std::vector<ByTail> groupedValues(db::Query& q, const QString& sql, const QString& prefix, const QString& key,
+                                  int columns) {
     open(q, sql, prefix, key);
-    ByTail sums;
-    for (; !q.eof(); q.next()) sums.insert(q.value(0).text(), q.value(1));
-    return sums;
-}
-
-ByTail lowestPrices(db::Query& q, const QString& sql, const QString& prefix, const QString& key) {
-    open(q, sql, prefix, key);
-    ByTail prices;
-    for (; !q.eof(); q.next()) prices.insert(q.value(0).text(), q.value(2).number() > 0 ? db::Value() : q.value(1));
-    return prices;
+    std::vector<ByTail> values(columns);
+    for (; !q.eof(); q.next()) {
+        const int column = int(q.value(0).number()) - 1;
+        if (column < 0 || column >= columns) continue;
+        values[column].insert(q.value(1).text(), q.value(3).number() > 0 ? db::Value() : q.value(2));
+    }
+    return values;
 }
 
 // Whether the grouped queries give what one query per cell gives. A month
@@ -169,19 +174,21 @@ void groupedOrCellByCell(Grouped grouped, CellByCell cellByCell) {
 
 }  // namespace
 
-QStringList monthGridQueries(const QString& yearText) {
+QString monthGridQuery(const QString& yearText) {
     const qsizetype prefixBytes = db::toBig5(yearText + QLatin1Char('/')).size();
-    QStringList sql;
-    for (const Source& s : kSources) sql << groupedSumSql(s, monthTail(s.dateColumn, prefixBytes));
-    return sql;
+    QStringList branches;
+    for (size_t c = 0; c < kSources.size(); ++c)
+        branches << groupedSumBranch(int(c) + 1, kSources[c], monthTail(kSources[c].dateColumn, prefixBytes));
+    return branches.join(QStringLiteral("\nUNION ALL\n"));
 }
 
-QStringList dayGridQueries(const QString& monthKeyText) {
+QString dayGridQuery(const QString& monthKeyText) {
     const qsizetype prefixBytes = db::toBig5(monthKeyText + QLatin1Char('/')).size();
-    QStringList sql;
-    for (const Source& s : kSources) sql << groupedSumSql(s, dayTail(s.dateColumn, prefixBytes));
-    sql << lowestPricesSql(dayTail("SAL_DATE", prefixBytes));
-    return sql;
+    QStringList branches;
+    for (size_t c = 0; c < kSources.size(); ++c)
+        branches << groupedSumBranch(int(c) + 1, kSources[c], dayTail(kSources[c].dateColumn, prefixBytes));
+    branches << lowestPricesBranch(kPriceColumn, dayTail("SAL_DATE", prefixBytes));
+    return branches.join(QStringLiteral("\nUNION ALL\n"));
 }
 
 void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText, const QString& key) {
@@ -191,8 +198,8 @@ void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText
     groupedOrCellByCell(
         [&] {
             if (!groupable(db::toBig5(prefix), true)) return false;
-            std::vector<ByTail> sums;
-            for (const QString& sql : monthGridQueries(yearText)) sums.push_back(groupedSums(query, sql, prefix, key));
+            const std::vector<ByTail> sums =
+                groupedValues(query, monthGridQuery(yearText), prefix, key, int(kSources.size()));
             for (int m = 1; m <= 12; ++m) {
                 grid.setCell(0, m, monthKey(yearText, m));
                 for (size_t c = 0; c < sums.size(); ++c)
@@ -210,16 +217,11 @@ void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKeyTe
     groupedOrCellByCell(
         [&] {
             if (!groupable(db::toBig5(prefix), false)) return false;
-            QStringList sql = dayGridQueries(monthKeyText);
-            const QString pricesSql = sql.takeLast();
-            std::vector<ByTail> sums;
-            for (const QString& s : sql) sums.push_back(groupedSums(query, s, prefix, key));
-            const ByTail prices = lowestPrices(query, pricesSql, prefix, key);
+            const std::vector<ByTail> values = groupedValues(query, dayGridQuery(monthKeyText), prefix, key, kPriceColumn);
             for (int d = 1; d <= 31; ++d) {
                 grid.setCell(0, d, prefix + twoDigits(d));
-                for (size_t c = 0; c < sums.size(); ++c)
-                    grid.setCell(int(c) + 1, d, wholeNumber(sums[c].value(twoDigits(d)).number()));
-                grid.setCell(kPriceColumn, d, wholeNumber(prices.value(twoDigits(d)).number()));
+                for (size_t c = 0; c < values.size(); ++c)
+                    grid.setCell(int(c) + 1, d, wholeNumber(values[c].value(twoDigits(d)).number()));
             }
             return true;
         },

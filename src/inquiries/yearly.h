@@ -14,10 +14,10 @@ void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText
 // Shapes the day grid and fills rows 1..31 for the month key (column 0 of the clicked row).
 void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKey, const QString& key);
 
-// The grouped queries behind the grids, one per value column in grid order,
+// The grouped query behind each grid, every value column in one statement,
 // with :key for the product key and :date for the dates' common prefix (the
-// year text or month key and "/"). For timing them against other clients.
-QStringList monthGridQueries(const QString& yearText);
-QStringList dayGridQueries(const QString& monthKey);
+// year text or month key and "/"). For timing it against other clients.
+QString monthGridQuery(const QString& yearText);
+QString dayGridQuery(const QString& monthKey);
 
 }  // namespace inquiries
