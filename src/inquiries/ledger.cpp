@@ -152,34 +152,33 @@ const QString kRemarks[4] = {
     QStringLiteral("SELECT CUST_ID, CUST_NAME\nFROM SALBK_MASTER\nWHERE MASTERBILLID = :bill"),
 };
 
-// The same, for every document of the product's lines of one class at once.
-// A document without a master row comes with empty names.
-const QString kRemarksOfClass[4] = {
-    QStringLiteral(R"(
-SELECT s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
+// The same, for every document of the product's lines of classes 1 to 4 in
+// one statement (one round trip to a far server). A document without a
+// master row comes with empty names.
+const QString kRemarksOfAllClasses = QStringLiteral(R"(
+SELECT 1 AS TP_CLASS, s.MASTERBILLID, m.PROVIDER_ID AS ID, m.PROVIDER_NAME AS NAME
 FROM (SELECT DISTINCT MASTERBILLID
       FROM INSTORAGE_SUB
       WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN INSTORAGE_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
-    QStringLiteral(R"(
-SELECT s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
+  LEFT JOIN INSTORAGE_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
+UNION ALL
+SELECT 2, s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
 FROM (SELECT DISTINCT MASTERBILLID
       FROM INSTORAGEBK_SUB
       WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN INSTORAGEBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
-    QStringLiteral(R"(
-SELECT s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
+  LEFT JOIN INSTORAGEBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
+UNION ALL
+SELECT 3, s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
 FROM (SELECT DISTINCT MASTERBILLID
       FROM SAL_SUB
       WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
-    QStringLiteral(R"(
-SELECT s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
+  LEFT JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
+UNION ALL
+SELECT 4, s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
 FROM (SELECT DISTINCT MASTERBILLID
       FROM SALBK_SUB
       WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN SALBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)"),
-};
+  LEFT JOIN SALBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)");
 
 enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice, kTillPart, kTillLines, kDateBytes, kLargest };
 constexpr int kTillLine = 7;
@@ -266,41 +265,42 @@ QString withoutTrailingBlanks(QString text) {
     return text;
 }
 
-// The remarks of each class read in one statement, on the first line of that
-// class. A number that does not bind as stored is looked up on its own.
+// The remarks of every class read in one statement, on the first line of
+// classes 1 to 4. A number that does not bind as stored is looked up on its
+// own, as is one the statement did not bring.
 class RemarksByClass {
 public:
     RemarksByClass(db::Session& session, const QString& key, RemarkLookup& oneByOne)
         : session_(session), key_(key), oneByOne_(oneByOne) {}
     QString remark(int movementClass, const QString& bill) {
         if (!bindsAsStored(bill)) return oneByOne_.remark(movementClass, bill);
-        Class& c = classes_[movementClass - 1];
-        if (!c.read) read(c, movementClass);
-        auto it = c.remarks.constFind(withoutTrailingBlanks(bill));
-        if (it == c.remarks.constEnd()) return oneByOne_.remark(movementClass, bill);
+        if (!read_) read();
+        const QHash<QString, QString>& remarks = classes_[movementClass - 1];
+        auto it = remarks.constFind(withoutTrailingBlanks(bill));
+        if (it == remarks.constEnd()) return oneByOne_.remark(movementClass, bill);
         return *it;
     }
 
 private:
-    struct Class {
-        bool read = false;
-        QHash<QString, QString> remarks;
-    };
-    void read(Class& c, int movementClass) {
+    void read() {
         db::Query query(session_);
-        query.setSql(kRemarksOfClass[movementClass - 1]);
+        query.setSql(kRemarksOfAllClasses);
         query.bind(QStringLiteral("key"), searchKey(key_));
         query.open();
         for (; !query.eof(); query.next()) {
-            const QString bill = withoutTrailingBlanks(query.value(0).text());
-            if (!c.remarks.contains(bill)) c.remarks.insert(bill, remarkText(query.value(1), query.value(2)));
+            const int movementClass = int(query.value(0).number());
+            if (movementClass < 1 || movementClass > 4) continue;
+            QHash<QString, QString>& remarks = classes_[movementClass - 1];
+            const QString bill = withoutTrailingBlanks(query.value(1).text());
+            if (!remarks.contains(bill)) remarks.insert(bill, remarkText(query.value(2), query.value(3)));
         }
-        c.read = true;
+        read_ = true;
     }
     db::Session& session_;
     QString key_;
     RemarkLookup& oneByOne_;
-    Class classes_[4];
+    bool read_ = false;
+    QHash<QString, QString> classes_[4];
 };
 
 // Finds the line a till sale merges into: the first line, in the table's
