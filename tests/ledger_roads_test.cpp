@@ -4,6 +4,7 @@
 #include "catalogue_fixture.h"
 #include "inquiries/ledger.h"
 #include "inquiries/ledger_roads.h"
+#include "support/fixture_database.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,14 @@ struct RandomLedger {
     const char* sortBy;  // a sort in force on the kept table ("" none)
     int costControl;
     LedgerRoad expected;
+    // Sale numbers that run on through the days, as a shop numbering its
+    // sales once for all days has them (else 1 to 150 on any day).
+    bool running = false;
 };
 
 void PrintTo(const RandomLedger& c, std::ostream* out) {
-    *out << "seed " << c.seed << (c.fractions ? " fractions" : "") << " sort '" << c.sortBy << "' cost "
-         << c.costControl;
+    *out << "seed " << c.seed << (c.fractions ? " fractions" : "") << (c.running ? " running" : "") << " sort '"
+         << c.sortBy << "' cost " << c.costControl;
 }
 
 // A product with a few hundred movements on twelve days: till lines whose sale
@@ -38,9 +42,14 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     add(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
             "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)"));
-    auto day = [&] { return QStringLiteral("2008/03/%1").arg(pick(1, 12), 2, 10, QLatin1Char('0')); };
+    auto dateOf = [](int d) { return QStringLiteral("2008/03/%1").arg(d, 2, 10, QLatin1Char('0')); };
+    auto day = [&] { return dateOf(pick(1, 12)); };
     for (int i = 0; i < 160; ++i) {
-        const int saleNo = pick(1, 150);
+        // Running numbers: day d holds 40d - 40 to 40d - 1, so that day 1
+        // (0 to 39) and day 3 (80 to 119) mix numbers of one and two, two and
+        // three digits, which sort differently as text and as numbers.
+        const int d = c.running ? pick(1, 12) : 0;
+        const int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
         QString qty = QString::number(pick(-2, 6));
         if (pick(0, 19) == 0) qty = QStringLiteral("NULL");
         if (c.fractions && pick(0, 9) == 0) qty = QStringLiteral("0.1");
@@ -49,7 +58,7 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
         // order agree on it (a null price sorts last among them on the server).
         add(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
                                "VALUES ('%1', %2, 'A0001', %3, %4)")
-                    .arg(day()).arg(saleNo).arg(qty, price));
+                    .arg(c.running ? dateOf(d) : day()).arg(saleNo).arg(qty, price));
     }
     for (int i = 0; i < 15; ++i)
         add(QStringLiteral("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) "
@@ -121,7 +130,9 @@ TEST_P(LedgerRoads, ReducedRoadGivesTheLinesOfTheRoadOneByOne) {
     LedgerRoad road = LedgerRoad::OneByOne;
     const Filled reduced = fill(f, c, true, &road);
     const Filled oneByOne = fill(f, c, false);
-    EXPECT_EQ(road, c.expected);
+    // A dialect-1 price is a double: by number it could come back changed.
+    const bool doublePrices = testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Dialect1;
+    EXPECT_EQ(road, doublePrices && c.expected == LedgerRoad::ReducedByNumber ? LedgerRoad::Reduced : c.expected);
     ASSERT_EQ(reduced.lines.size(), oneByOne.lines.size());
     for (size_t i = 0; i < reduced.lines.size(); ++i)
         EXPECT_EQ(reduced.lines[i], oneByOne.lines[i]) << "line " << i;
@@ -136,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomLedger{4, true, "", 0, LedgerRoad::OneByOne},
                       // A sort with several lines of a day to merge into: one by one.
                       RandomLedger{5, false, "QTY", 0, LedgerRoad::OneByOne},
-                      RandomLedger{6, false, "sno", 1, LedgerRoad::OneByOne}));
+                      RandomLedger{6, false, "sno", 1, LedgerRoad::OneByOne},
+                      // Most days by number, days 1 and 3 and those with a
+                      // till line without price read again as text.
+                      RandomLedger{11, false, "", 0, LedgerRoad::ReducedByNumber, true},
+                      RandomLedger{12, false, "", 1, LedgerRoad::ReducedByNumber, true},
+                      RandomLedger{13, true, "", 0, LedgerRoad::OneByOne, true},
+                      RandomLedger{14, false, "QTY", 0, LedgerRoad::OneByOne, true}));
 
 // Till lines alone under a sort: each day has only its own line, and the
 // reduction holds.

@@ -204,6 +204,9 @@ void Query::open() {
             c.name = fromBig5(QByteArray(out->getAlias(&st, i)));
             const unsigned type = out->getType(&st, i);
             c.kind = kindOf(type, out->getScale(&st, i));
+            c.exact = type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+            c.decimals = c.exact ? -out->getScale(&st, i) : 0;
+            c.bytes = int(out->getLength(&st, i));
             const unsigned characterSet = out->getCharSet(&st, i);
             if (type == SQL_TEXT || type == SQL_VARYING)
                 c.size = declaredCharacters(characterSet, out->getLength(&st, i));

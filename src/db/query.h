@@ -21,6 +21,12 @@ struct ColumnInfo {
     // Declared length of a text column in characters (bytes of a NONE one),
     // 0 otherwise.
     int size = 0;
+    // A whole or fixed-point number (SMALLINT, INTEGER, BIGINT, NUMERIC,
+    // DECIMAL stored as one), its decimal places and its bytes: 4 or fewer
+    // hold no more than an INTEGER does.
+    bool exact = false;
+    int decimals = 0;
+    int bytes = 0;
 };
 
 class Query {

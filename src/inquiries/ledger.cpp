@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace inquiries {
@@ -130,7 +131,7 @@ FROM (SELECT g.SAL_DATE, g.FIRST_NO, g.QTY, g.TILL_LINES, g.LARGEST,
                    MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
             FROM POS_SUB a
             WHERE a.PROD_ID = :key
-              AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)
+              AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)%DAYS%
             GROUP BY a.SAL_DATE) g) t
   LEFT JOIN (SELECT 1 AS PART
              FROM RDB$DATABASE
@@ -138,11 +139,75 @@ FROM (SELECT g.SAL_DATE, g.FIRST_NO, g.QTY, g.TILL_LINES, g.LARGEST,
              SELECT 2
              FROM RDB$DATABASE) k ON k.PART = 1 OR t.FIRST_NO <> t.LAST_NO)");
 
+// The same by number, where that is cheaper for the server: a sale number
+// is a whole number, so the lowest and highest of a day are its first and
+// last as text too when they have as many digits and none is negative, and
+// the price of the highest travels in the low digits of one whole number
+// (a price of at most two decimals under 100 000, none missing). A day where
+// that does not hold comes as one row with TILL_PART 0, to be read as text.
+// QTY is the exact sum, turned into a double only once.
+const QString kTillLinesByNumber = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), t.SAL_DATE,
+       CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20)),
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-t.QTY AS DOUBLE PRECISION),
+       CAST(MOD(t.LAST_KEY, 10000000) / 100.00 AS TYPE OF COLUMN POS_SUB.U_PRICE),
+       IIF(t.IN_ORDER = 0, 0, IIF(t.FIRST_NO = t.LAST_NO, 3, k.PART)), t.TILL_LINES, t.DATE_BYTES, t.LARGEST
+FROM (SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LAST_KEY,
+             CAST(h.LO_NO AS VARCHAR(20)) AS FIRST_NO,
+             CAST(h.LAST_KEY / 10000000 AS VARCHAR(20)) AS LAST_NO,
+             IIF(h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.SAL_DATE NOT LIKE '% ' AND h.NUMBERED = h.TILL_LINES
+                 AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1,
+                 h.LONGEST, NULL) AS DATE_BYTES,
+             IIF(h.LO_NO >= 0 AND h.PRICED = h.TILL_LINES AND h.LO_PRICE >= 0 AND h.HI_PRICE < 100000
+                 AND CHAR_LENGTH(CAST(h.LO_NO AS VARCHAR(20)))
+                     = CHAR_LENGTH(CAST(h.LAST_KEY / 10000000 AS VARCHAR(20))),
+                 1, 0) AS IN_ORDER
+      FROM (SELECT a.SAL_DATE,
+                   MIN(a.SAL_NO) AS LO_NO,
+                   MAX(a.SAL_NO * CAST(10000000 AS BIGINT) + CAST(a.U_PRICE * 100 AS BIGINT)) AS LAST_KEY,
+                   MIN(a.U_PRICE) AS LO_PRICE,
+                   MAX(a.U_PRICE) AS HI_PRICE,
+                   COUNT(a.SAL_NO) AS NUMBERED,
+                   COUNT(a.U_PRICE) AS PRICED,
+                   SUM(a.SAL_QTY) AS QTY,
+                   COUNT(*) AS TILL_LINES,
+                   MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
+                   MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
+            FROM POS_SUB a
+            WHERE a.PROD_ID = :key
+              AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)
+            GROUP BY a.SAL_DATE) h) t
+  LEFT JOIN (SELECT 1 AS PART
+             FROM RDB$DATABASE
+             UNION ALL
+             SELECT 2
+             FROM RDB$DATABASE) k ON k.PART = 1 OR (t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO))");
+
+// A few of the product's till lines, for the types of their sale number and
+// price and for how its sale numbers run. In the order of the product index,
+// so that the server walks the first entries only.
+const QString kTillSample = QStringLiteral(R"(
+SELECT FIRST 200 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+FROM POS_SUB a
+WHERE a.PROD_ID = :key
+ORDER BY a.PROD_ID)");
+
 const QString kNoTillColumns = QStringLiteral(
     ", CAST(NULL AS INTEGER) AS TILL_PART, CAST(NULL AS INTEGER) AS TILL_LINES,"
     " CAST(NULL AS INTEGER) AS DATE_BYTES, CAST(NULL AS DOUBLE PRECISION) AS LARGEST");
 
-const QString kReducedLedger = kLedgerBranches.arg(kNoTillColumns, kReducedTillLines);
+const QString kDaysMarker = QStringLiteral("%DAYS%");
+const QString kReducedLedger =
+    kLedgerBranches.arg(kNoTillColumns, QString(kReducedTillLines).replace(kDaysMarker, QString()));
+const QString kLedgerByNumber = kLedgerBranches.arg(kNoTillColumns, kTillLinesByNumber);
+
+// The reduced ledger with its till lines read only on the given days, bound
+// as :day0, :day1, ...
+QString reducedLedgerOnDays(int days) {
+    QStringList names;
+    for (int i = 0; i < days; ++i) names << QStringLiteral(":day%1").arg(i);
+    const QString filter = QStringLiteral("\n              AND a.SAL_DATE IN (%1)").arg(names.join(QStringLiteral(", ")));
+    return kLedgerBranches.arg(kNoTillColumns, QString(kReducedTillLines).replace(kDaysMarker, filter));
+}
 
 // The supplier or customer of a document, by movement class 1 to 4.
 const QString kRemarks[4] = {
@@ -367,20 +432,22 @@ ProductPrices productPrices(db::Session& session, const QString& key) {
 
 // What every row writes on its line besides the quantity: sno, the texts,
 // the prices by class and cost control, the remark. Saves the line.
+using Row = std::vector<db::Value>;
+
 template <class Remark>
-void finishLine(db::ClientTable& table, const db::Query& row, int counter, int movementClass, const ProductPrices& prices,
+void finishLine(db::ClientTable& table, const Row& row, int counter, int movementClass, const ProductPrices& prices,
                 int costControl, Remark remarkOf) {
     table.setField(kSno, db::Value(qint64(counter)));
-    table.setField(kFlagField, db::Value(row.value(kFlag).text()));
-    table.setField(kDateField, db::Value(row.value(kDate).text()));
-    table.setField(kBillField, db::Value(row.value(kBill).text()));
-    table.setField(kSalePriceField, row.value(kPrice));
-    table.setField(kCostPriceField, row.value(kPrice));
+    table.setField(kFlagField, db::Value(row[kFlag].text()));
+    table.setField(kDateField, db::Value(row[kDate].text()));
+    table.setField(kBillField, db::Value(row[kBill].text()));
+    table.setField(kSalePriceField, row[kPrice]);
+    table.setField(kCostPriceField, row[kPrice]);
     QString remark;
     if (movementClass == kTillLine) {
         remark = QStringLiteral("門市");
     } else if (movementClass >= 1 && movementClass <= 4) {
-        remark = remarkOf(movementClass, row.value(kBill).text());
+        remark = remarkOf(movementClass, row[kBill].text());
     } else if (movementClass == 12 || movementClass == 13) {
         table.setField(kSalePriceField, prices.salePrice);
         table.setField(kCostPriceField, prices.standardCost);
@@ -404,18 +471,111 @@ bool sumIsExact(double base, double tillLines, double largest) {
     return base == std::trunc(base) && std::fabs(base) + tillLines * largest <= kExactSums;
 }
 
+// Every row of a statement, bound with the product key and the given names.
+std::vector<Row> allRows(db::Session& session, const QString& sql, const QString& key,
+                         const std::vector<std::pair<QString, QString>>& more = {}) {
+    db::Query query(session);
+    query.setSql(sql);
+    query.bind(QStringLiteral("key"), searchKey(key));
+    for (const auto& [name, value] : more) query.bind(name, value);
+    std::vector<Row> rows;
+    for (query.open(); !query.eof(); query.next()) rows.push_back(query.row());
+    return rows;
+}
+
+// "=" ignores trailing blanks, and so does the ledger's order: rows whose
+// dates differ only there stand together.
+QString dayOf(const Row& row) { return withoutTrailingBlanks(row[kDate].text()); }
+
+// Whether reading the till lines by number is worth trying: the sale number
+// is a whole number no larger than an INTEGER, the price has at most two
+// decimals, and in a sample of the lines most days keep to one number of
+// digits (a shop that numbers its sales from 1 every day would have most of
+// its days read again as text).
+bool worthReadingByNumber(db::Session& session, const QString& key) {
+    db::Query sample(session);
+    sample.setSql(kTillSample);
+    sample.bind(QStringLiteral("key"), searchKey(key));
+    sample.open();
+    const std::vector<db::ColumnInfo>& c = sample.columns();
+    if (c.size() != 3 || !c[1].exact || c[1].decimals != 0 || c[1].bytes > 4 || !c[2].exact || c[2].decimals > 2 ||
+        c[2].decimals < 0)
+        return false;
+    struct Span {
+        qint64 low, high;
+    };
+    QHash<QString, Span> days;
+    for (; !sample.eof(); sample.next()) {
+        if (sample.value(1).isNull()) continue;
+        const auto n = qint64(sample.value(1).number());
+        auto it = days.find(withoutTrailingBlanks(sample.value(0).text()));
+        if (it == days.end()) days.insert(withoutTrailingBlanks(sample.value(0).text()), {n, n});
+        else it->low = std::min(it->low, n), it->high = std::max(it->high, n);
+    }
+    int mixed = 0;
+    for (const Span& d : days)
+        if (d.low < 0 || QString::number(d.low).size() != QString::number(d.high).size()) ++mixed;
+    return mixed * 4 <= days.size();
+}
+
+// The rows of the reduced ledger, in its order: read by number where that
+// holds, and the days where it does not read again as text and put in their
+// place (each day's rows, till rows and others, come from one statement, so
+// the day is in that statement's order). Too many such days: all as text.
+constexpr int kMostDaysReadAgain = 200;
+
+std::vector<Row> reducedRows(db::Session& session, const QString& key, LedgerRoad& road) {
+    road = LedgerRoad::Reduced;
+    if (!worthReadingByNumber(session, key)) return allRows(session, kReducedLedger, key);
+    std::vector<Row> rows = allRows(session, kLedgerByNumber, key);
+    QStringList asText;
+    QSet<QString> seen;
+    for (const Row& row : rows)
+        if (int(row[kClass].number()) == kTillLine && int(row[kTillPart].number()) == 0 && !seen.contains(dayOf(row))) {
+            seen.insert(dayOf(row));
+            asText << row[kDate].text();
+        }
+    road = LedgerRoad::ReducedByNumber;
+    if (asText.isEmpty()) return rows;
+    if (asText.size() > kMostDaysReadAgain) {
+        road = LedgerRoad::Reduced;
+        return allRows(session, kReducedLedger, key);
+    }
+    std::vector<std::pair<QString, QString>> days;
+    for (int i = 0; i < asText.size(); ++i) days.emplace_back(QStringLiteral("day%1").arg(i), asText[i]);
+    QHash<QString, std::vector<Row>> textDays;
+    for (Row& row : allRows(session, reducedLedgerOnDays(int(asText.size())), key, days))
+        if (seen.contains(dayOf(row))) textDays[dayOf(row)].push_back(std::move(row));
+    std::vector<Row> spliced;
+    spliced.reserve(rows.size());
+    QSet<QString> placed;
+    for (Row& row : rows) {
+        const QString day = dayOf(row);
+        if (!seen.contains(day)) {
+            spliced.push_back(std::move(row));
+            continue;
+        }
+        if (placed.contains(day)) continue;
+        placed.insert(day);
+        std::vector<Row>& text = textDays[day];
+        const bool tills = std::any_of(text.begin(), text.end(),
+                                       [](const Row& r) { return int(r[kClass].number()) == kTillLine; });
+        if (!tills) throw NotTheSameLines{};  // its date did not bind as stored
+        for (Row& r : text) spliced.push_back(std::move(r));
+    }
+    return spliced;
+}
+
 // The reduced road: remarks by class, till lines by day.
-void fillReduced(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
-    db::Query ledgerQuery(session);
-    db::Query remarkQuery(session);
-    ledgerQuery.setSql(kReducedLedger);
-    ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
-    ledgerQuery.open();
+LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    LedgerRoad road = LedgerRoad::Reduced;
+    const std::vector<Row> rows = reducedRows(session, key, road);
     const ProductPrices prices = productPrices(session, key);
 
     FillGuard guard(table);
     table.emptyDataSet();
     int counter = 0;
+    db::Query remarkQuery(session);
     RemarkLookup oneByOne(remarkQuery);
     RemarksByClass remarks(session, key, oneByOne);
     MergeTarget merge(table);
@@ -425,38 +585,39 @@ void fillReduced(db::Session& session, db::ClientTable& table, const QString& ke
     // while it has one such line.
     QString openDay;  // flag and date of a day whose last till row is still to come
 
-    for (; !ledgerQuery.eof(); ledgerQuery.next()) {
-        const int movementClass = int(ledgerQuery.value(kClass).number());
-        const QString flag = ledgerQuery.value(kFlag).text();
-        const QString date = ledgerQuery.value(kDate).text();
-        const db::Value& qty = ledgerQuery.value(kQty);
+    for (const Row& row : rows) {
+        const int movementClass = int(row[kClass].number());
+        const QString flag = row[kFlag].text();
+        const QString date = row[kDate].text();
+        const db::Value& qty = row[kQty];
 
         if (movementClass != kTillLine) {
             ++counter;
             table.append();
             table.setField(kQtyField, qty);
-            finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+            finishLine(table, row, counter, movementClass, prices, costControl, remarkOf);
             if (merge.written(table.recNo(), true) == openDay && merge.sorted()) throw NotTheSameLines{};
             continue;
         }
         // A longer date is cut when stored, and the day's later rows never find its line.
-        const db::Value& dateBytes = ledgerQuery.value(kDateBytes);
+        const db::Value& dateBytes = row[kDateBytes];
         if (dateBytes.isNull() || dateBytes.number() > kDateSize) throw NotTheSameLines{};
-        const int part = int(ledgerQuery.value(kTillPart).number());
+        const int part = int(row[kTillPart].number());
         if (part == kLastTill) {
             // Where the day's last till row stands: its sale number and the
             // counter of that moment.
             if (!merge.find(flag, date)) throw NotTheSameLines{};
             table.edit();
             table.setField(kSno, db::Value(qint64(counter)));
-            table.setField(kBillField, db::Value(ledgerQuery.value(kBill).text()));
+            table.setField(kBillField, db::Value(row[kBill].text()));
             table.post();
             merge.written(table.recNo(), false);
             openDay.clear();
             continue;
         }
-        const double tillLines = ledgerQuery.value(kTillLines).number();
-        const double largest = ledgerQuery.value(kLargest).number();
+        if (part != kFirstTill && part != kFirstAndLastTill) throw NotTheSameLines{};
+        const double tillLines = row[kTillLines].number();
+        const double largest = row[kLargest].number();
         if (merge.sorted() && tillLines > 1 && merge.count(flag, date) > 1) throw NotTheSameLines{};
         const bool merged = merge.find(flag, date);
         if (merged) {
@@ -470,10 +631,11 @@ void fillReduced(db::Session& session, db::ClientTable& table, const QString& ke
             table.append();
             table.setField(kQtyField, tillLines > 1 ? db::Value(qty.number()) : qty);  // one null stays null
         }
-        finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+        finishLine(table, row, counter, movementClass, prices, costControl, remarkOf);
         const QString stored = merge.written(table.recNo(), !merged);
         if (part == kFirstTill) openDay = stored;
     }
+    return road;
 }
 
 }  // namespace
@@ -516,8 +678,7 @@ void runStockLedger(db::Session& session, db::ClientTable& table, const QString&
 // it always did, errors and the lines saved before them included.
 LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
     try {
-        fillReduced(session, table, key, costControl);
-        return LedgerRoad::Reduced;
+        return fillReduced(session, table, key, costControl);
     } catch (const NotTheSameLines&) {
     } catch (const db::Error&) {
         // Its own failure or one the road one by one meets too: that road
@@ -564,7 +725,7 @@ void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const
             table.append();
             table.setField(kQtyField, qty);
         }
-        finishLine(table, ledgerQuery, counter, movementClass, prices, costControl, remarkOf);
+        finishLine(table, ledgerQuery.row(), counter, movementClass, prices, costControl, remarkOf);
         merge.written(table.recNo(), !merged);
     }
 }

@@ -7,6 +7,7 @@
 namespace inquiries {
 
 enum class LedgerRoad {
+    ReducedByNumber,  // as Reduced, the till lines of most days read by number
     Reduced,   // remarks read by class, till lines reduced per day on the server
     OneByOne,  // every till line and one remark look-up per document
 };
