@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
             }));
         }
         std::printf("ledger of %s: %d lines, %s road; %d rounds (clock: median and smallest; processor: median)\n",
-                    qPrintable(product), lines, road == inquiries::LedgerRoad::Reduced ? "reduced" : "one-by-one", rounds);
+                    qPrintable(product), lines, road == inquiries::LedgerRoad::ReducedByNumber ? "reduced, by number"
+                    : road == inquiries::LedgerRoad::Reduced   ? "reduced, as text"
+                                                                : "one-by-one", rounds);
         std::printf("ledger                 %8.0f ms %8.0f ms  cpu %8.0f ms\n", bench::median(ours), bench::smallest(ours),
                     bench::median(oursCpu));
         std::printf("  its statement alone  %8.0f ms %8.0f ms  (attach, run, fetch)\n", bench::median(statement),

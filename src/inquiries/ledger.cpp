@@ -182,14 +182,18 @@ FROM (SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LAST_KEY,
              SELECT 2
              FROM RDB$DATABASE) k ON k.PART = 1 OR (t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO))");
 
-// A few of the product's till lines, for the types of their sale number and
-// price and for how its sale numbers run. In the order of the product index,
-// so that the server walks the first entries only.
-const QString kTillSample = QStringLiteral(R"(
-SELECT FIRST 200 a.SAL_DATE, a.SAL_NO, a.U_PRICE
-FROM POS_SUB a
-WHERE a.PROD_ID = :key
-ORDER BY a.PROD_ID)");
+// The product's sale price and standard cost, with a few of its till lines
+// for the types of their sale number and price and for how its sale numbers
+// run: one round trip. The lines in the order of the product index, so that
+// the server walks its first entries only.
+const QString kPricesAndTillSample = QStringLiteral(R"(
+SELECT p.PSALE_PRICE, p.STD_COST, s.SAL_DATE, s.SAL_NO, s.U_PRICE
+FROM PRODUCT p
+  LEFT JOIN (SELECT FIRST 200 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+             FROM POS_SUB a
+             WHERE a.PROD_ID = :key
+             ORDER BY a.PROD_ID) s ON 1 = 1
+WHERE p.PROD_ID = :key)");
 
 const QString kNoTillColumns = QStringLiteral(
     ", CAST(NULL AS INTEGER) AS TILL_PART, CAST(NULL AS INTEGER) AS TILL_LINES,"
@@ -487,35 +491,44 @@ std::vector<Row> allRows(db::Session& session, const QString& sql, const QString
 // dates differ only there stand together.
 QString dayOf(const Row& row) { return withoutTrailingBlanks(row[kDate].text()); }
 
-// Whether reading the till lines by number is worth trying: the sale number
-// is a whole number no larger than an INTEGER, the price has at most two
-// decimals, and in a sample of the lines most days keep to one number of
-// digits (a shop that numbers its sales from 1 every day would have most of
-// its days read again as text).
-bool worthReadingByNumber(db::Session& session, const QString& key) {
-    db::Query sample(session);
-    sample.setSql(kTillSample);
-    sample.bind(QStringLiteral("key"), searchKey(key));
-    sample.open();
-    const std::vector<db::ColumnInfo>& c = sample.columns();
-    if (c.size() != 3 || !c[1].exact || c[1].decimals != 0 || c[1].bytes > 4 || !c[2].exact || c[2].decimals > 2 ||
-        c[2].decimals < 0)
-        return false;
+// The product's prices, and whether reading its till lines by number is
+// worth trying: the sale number is a whole number no larger than an INTEGER,
+// the price has at most two decimals, and in a sample of the lines most days
+// keep to one number of digits (a shop that numbers its sales from 1 every
+// day would have most of its days read again as text).
+struct TillPlan {
+    ProductPrices prices;
+    bool byNumber = false;
+};
+
+TillPlan planTillLines(db::Session& session, const QString& key) {
+    db::Query q(session);
+    q.setSql(kPricesAndTillSample);
+    q.bind(QStringLiteral("key"), searchKey(key));
+    q.open();
+    if (q.eof()) throw ProductNotFound(key);
+    TillPlan plan{{db::Value(q.value(0).toDouble()), db::Value(q.value(1).toDouble())}, false};
+    const std::vector<db::ColumnInfo>& c = q.columns();
+    if (c.size() != 5 || !c[3].exact || c[3].decimals != 0 || c[3].bytes > 4 || !c[4].exact || c[4].decimals > 2 ||
+        c[4].decimals < 0)
+        return plan;
     struct Span {
         qint64 low, high;
     };
     QHash<QString, Span> days;
-    for (; !sample.eof(); sample.next()) {
-        if (sample.value(1).isNull()) continue;
-        const auto n = qint64(sample.value(1).number());
-        auto it = days.find(withoutTrailingBlanks(sample.value(0).text()));
-        if (it == days.end()) days.insert(withoutTrailingBlanks(sample.value(0).text()), {n, n});
+    for (; !q.eof(); q.next()) {
+        if (q.value(3).isNull()) continue;
+        const auto n = qint64(q.value(3).number());
+        const QString day = withoutTrailingBlanks(q.value(2).text());
+        auto it = days.find(day);
+        if (it == days.end()) days.insert(day, {n, n});
         else it->low = std::min(it->low, n), it->high = std::max(it->high, n);
     }
     int mixed = 0;
     for (const Span& d : days)
         if (d.low < 0 || QString::number(d.low).size() != QString::number(d.high).size()) ++mixed;
-    return mixed * 4 <= days.size();
+    plan.byNumber = mixed * 4 <= days.size();
+    return plan;
 }
 
 // The rows of the reduced ledger, in its order: read by number where that
@@ -524,10 +537,17 @@ bool worthReadingByNumber(db::Session& session, const QString& key) {
 // the day is in that statement's order). Too many such days: all as text.
 constexpr int kMostDaysReadAgain = 200;
 
-std::vector<Row> reducedRows(db::Session& session, const QString& key, LedgerRoad& road) {
+std::vector<Row> reducedRows(db::Session& session, const QString& key, bool byNumber, LedgerRoad& road) {
     road = LedgerRoad::Reduced;
-    if (!worthReadingByNumber(session, key)) return allRows(session, kReducedLedger, key);
-    std::vector<Row> rows = allRows(session, kLedgerByNumber, key);
+    if (!byNumber) return allRows(session, kReducedLedger, key);
+    std::vector<Row> rows;
+    try {
+        rows = allRows(session, kLedgerByNumber, key);
+    } catch (const db::Error&) {
+        // E.g. a sale number the server will not multiply: as text, which
+        // fails in turn where the failure is not about reading by number.
+        return allRows(session, kReducedLedger, key);
+    }
     QStringList asText;
     QSet<QString> seen;
     for (const Row& row : rows)
@@ -569,8 +589,9 @@ std::vector<Row> reducedRows(db::Session& session, const QString& key, LedgerRoa
 // The reduced road: remarks by class, till lines by day.
 LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
     LedgerRoad road = LedgerRoad::Reduced;
-    const std::vector<Row> rows = reducedRows(session, key, road);
-    const ProductPrices prices = productPrices(session, key);
+    const TillPlan plan = planTillLines(session, key);
+    const std::vector<Row> rows = reducedRows(session, key, plan.byNumber, road);
+    const ProductPrices& prices = plan.prices;
 
     FillGuard guard(table);
     table.emptyDataSet();
