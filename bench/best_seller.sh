@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# bench/best_seller.sh [ROUNDS] [TILL_LINES]: the stock ledger of a best seller
+# bench/best_seller.sh [ROUNDS] [TILL_LINES] [running|daily]: the stock ledger of a best seller
 # with TILL_LINES till lines (1 000 000 by default, over 3 907 days) against
 # isql-fb totalling its till lines per day, embedded; medians over ROUNDS
 # rounds (5 by default), the ratio and the peak memory, and once the road one
-# by one for comparison.
+# by one for comparison. Its sale numbers run on through the days (running, by
+# default) or start from 1 every day (daily), as shops number their sales.
 #
 # Builds best_seller_bench (optimised, with debug information) in BUILD_DIR and
 # makes the database with bench/make_best_seller_db.sh in a temporary folder,
@@ -12,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 lines=${2:-1000000}
+numbering=${3:-running}
 build=${BUILD_DIR:-/tmp/build-bench-best-seller}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -23,6 +25,6 @@ else
     trap 'rm -rf "$work"' EXIT
     db=$work/best_seller.fdb
 fi
-[ -e "$db" ] || bench/make_best_seller_db.sh "$db" "$lines" >&2
+[ -e "$db" ] || bench/make_best_seller_db.sh "$db" "$lines" "$numbering" >&2
 
 "$build/bench/best_seller_bench" "$db" --rounds "$rounds" --one-by-one

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# bench/make_best_seller_db.sh OUT.fdb [TILL_LINES]: a database with one best
+# bench/make_best_seller_db.sh OUT.fdb [TILL_LINES] [running|daily]: a database with one best
 # seller, B0001, that has TILL_LINES till lines (1 000 000 by default) over
 # 3 907 days, a couple of thousand documents of the other movement classes,
 # and a second product with till lines of its own on the same days. The rows
 # are made by the server itself (EXECUTE BLOCK): a script of a million INSERT
 # statements would take many minutes to load. The same arguments always give
-# the same rows. An existing OUT.fdb is never overwritten.
+# the same rows. An existing OUT.fdb is never overwritten. Sale numbers run on
+# through the days (running, the default) or start from 1 every day (daily).
 set -euo pipefail
 out=$1
 lines=${2:-1000000}
 days=3907
+numbering=${3:-running}
+case $numbering in
+    running) sale_no=":i / 3 + 1" ;;
+    daily) sale_no="(:i - :d * $lines / $days) / 3 + 1" ;;
+    *) echo "$0: numbering is running or daily" >&2; exit 2 ;;
+esac
 schema=$(dirname "$0")/../demo/schema.sql
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
 if [ -e "$out" ]; then
@@ -37,7 +44,8 @@ gfix -write async -user SYSDBA "$out"
 run_isql -u SYSDBA "$out" -i "$schema"
 
 # Day d (0 .. days-1) is the date 1997/01/01 + d. Sale numbers run up through
-# the days, so that they sort differently as text and as numbers (9 < 10).
+# the days or start again every day; either way they sort differently as text
+# and as numbers (9 < 10) on some days.
 run_isql -u SYSDBA "$out" <<SQL
 INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST)
 VALUES ('B0001', 'best seller', 300, 150, 0, 150);
@@ -57,7 +65,7 @@ BEGIN
     d = i * $days / $lines;
     dt = REPLACE(CAST(DATEADD(d DAY TO DATE '1997-01-01') AS VARCHAR(10)), '-', '/');
     INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, SAL_QTY, U_PRICE, AMT)
-    VALUES (:dt, :i / 3 + 1, MOD(:i, 3) + 1, 'S0' || MOD(:d, 3), 'B0001', MOD(:i * 7, 3) + 1,
+    VALUES (:dt, $sale_no, MOD(:i, 3) + 1, 'S0' || MOD(:d, 3), 'B0001', MOD(:i * 7, 3) + 1,
             IIF(MOD(:i, 10) = 0, 270, 300), (MOD(:i * 7, 3) + 1) * IIF(MOD(:i, 10) = 0, 270, 300));
     IF (MOD(i, 25) = 0) THEN
       INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, SAL_QTY, U_PRICE, AMT)

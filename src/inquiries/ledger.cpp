@@ -182,17 +182,20 @@ FROM (SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LAST_KEY,
              SELECT 2
              FROM RDB$DATABASE) k ON k.PART = 1 OR (t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO))");
 
-// The product's sale price and standard cost, with a few of its till lines
-// for the types of their sale number and price and for how its sale numbers
-// run: one round trip. The lines in the order of the product index, so that
-// the server walks its first entries only.
+// The product's sale price and standard cost, with the lowest and highest
+// sale number of each day in a sample of its till lines (the first few
+// thousand in the order of the product index, so that the server walks those
+// entries only): one round trip. The sale number and price keep their
+// columns' types, which tell whether they can be read by number.
 const QString kPricesAndTillSample = QStringLiteral(R"(
-SELECT p.PSALE_PRICE, p.STD_COST, s.SAL_DATE, s.SAL_NO, s.U_PRICE
+SELECT p.PSALE_PRICE, p.STD_COST, s.SAL_DATE, s.LO_NO, s.HI_NO, s.LO_PRICE
 FROM PRODUCT p
-  LEFT JOIN (SELECT FIRST 200 a.SAL_DATE, a.SAL_NO, a.U_PRICE
-             FROM POS_SUB a
-             WHERE a.PROD_ID = :key
-             ORDER BY a.PROD_ID) s ON 1 = 1
+  LEFT JOIN (SELECT x.SAL_DATE, MIN(x.SAL_NO) AS LO_NO, MAX(x.SAL_NO) AS HI_NO, MIN(x.U_PRICE) AS LO_PRICE
+             FROM (SELECT FIRST 3000 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+                   FROM POS_SUB a
+                   WHERE a.PROD_ID = :key
+                   ORDER BY a.PROD_ID) x
+             GROUP BY x.SAL_DATE) s ON 1 = 1
 WHERE p.PROD_ID = :key)");
 
 const QString kNoTillColumns = QStringLiteral(
@@ -509,25 +512,17 @@ TillPlan planTillLines(db::Session& session, const QString& key) {
     if (q.eof()) throw ProductNotFound(key);
     TillPlan plan{{db::Value(q.value(0).toDouble()), db::Value(q.value(1).toDouble())}, false};
     const std::vector<db::ColumnInfo>& c = q.columns();
-    if (c.size() != 5 || !c[3].exact || c[3].decimals != 0 || c[3].bytes > 4 || !c[4].exact || c[4].decimals > 2 ||
-        c[4].decimals < 0)
+    if (c.size() != 6 || !c[3].exact || c[3].decimals != 0 || c[3].bytes > 4 || !c[5].exact || c[5].decimals > 2 ||
+        c[5].decimals < 0)
         return plan;
-    struct Span {
-        qint64 low, high;
-    };
-    QHash<QString, Span> days;
+    int days = 0, mixed = 0;
     for (; !q.eof(); q.next()) {
-        if (q.value(3).isNull()) continue;
-        const auto n = qint64(q.value(3).number());
-        const QString day = withoutTrailingBlanks(q.value(2).text());
-        auto it = days.find(day);
-        if (it == days.end()) days.insert(day, {n, n});
-        else it->low = std::min(it->low, n), it->high = std::max(it->high, n);
+        if (q.value(2).isNull() && q.value(3).isNull()) continue;  // no till lines
+        ++days;
+        const auto low = qint64(q.value(3).number()), high = qint64(q.value(4).number());
+        if (q.value(3).isNull() || low < 0 || QString::number(low).size() != QString::number(high).size()) ++mixed;
     }
-    int mixed = 0;
-    for (const Span& d : days)
-        if (d.low < 0 || QString::number(d.low).size() != QString::number(d.high).size()) ++mixed;
-    plan.byNumber = mixed * 4 <= days.size();
+    plan.byNumber = mixed * 4 <= days;
     return plan;
 }
 
