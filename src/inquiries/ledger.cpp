@@ -3,6 +3,7 @@
 
 #include "db/error.h"
 #include "db/query.h"
+#include "inquiries/open_table.h"
 #include "inquiries/product.h"
 
 #include "db/big5.h"
@@ -216,41 +217,46 @@ QString reducedLedgerOnDays(int days) {
     return kLedgerBranches.arg(kNoTillColumns, QString(kReducedTillLines).replace(kDaysMarker, filter));
 }
 
-// The supplier or customer of a document, by movement class 1 to 4.
-const QString kRemarks[4] = {
-    QStringLiteral("SELECT PROVIDER_ID, PROVIDER_NAME\nFROM INSTORAGE_MASTER\nWHERE MASTERBILLID = :bill"),
-    QStringLiteral("SELECT PROVIDER_ID, PROVIDER_NAME\nFROM INSTORAGEBK_MASTER\nWHERE MASTERBILLID = :bill"),
-    QStringLiteral("SELECT CUST_ID, CUST_NAME\nFROM SAL_MASTER\nWHERE MASTERBILLID = :bill"),
-    QStringLiteral("SELECT CUST_ID, CUST_NAME\nFROM SALBK_MASTER\nWHERE MASTERBILLID = :bill"),
+// Where the supplier or customer of a document of movement class 1 to 4
+// stands: the lines that name the document, its master table and the two
+// columns of the remark.
+struct RemarkSource {
+    const char* lines;
+    const char* master;
+    const char* id;
+    const char* name;
+};
+constexpr RemarkSource kRemarkSources[4] = {
+    {"INSTORAGE_SUB", "INSTORAGE_MASTER", "PROVIDER_ID", "PROVIDER_NAME"},
+    {"INSTORAGEBK_SUB", "INSTORAGEBK_MASTER", "PROVIDER_ID", "PROVIDER_NAME"},
+    {"SAL_SUB", "SAL_MASTER", "CUST_ID", "CUST_NAME"},
+    {"SALBK_SUB", "SALBK_MASTER", "CUST_ID", "CUST_NAME"},
 };
 
-// The same, for every document of the product's lines of classes 1 to 4 in
-// one statement (one round trip to a far server). A document without a
-// master row comes with empty names.
-const QString kRemarksOfAllClasses = QStringLiteral(R"(
-SELECT 1 AS TP_CLASS, s.MASTERBILLID, m.PROVIDER_ID AS ID, m.PROVIDER_NAME AS NAME
-FROM (SELECT DISTINCT MASTERBILLID
-      FROM INSTORAGE_SUB
-      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN INSTORAGE_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
-UNION ALL
-SELECT 2, s.MASTERBILLID, m.PROVIDER_ID, m.PROVIDER_NAME
-FROM (SELECT DISTINCT MASTERBILLID
-      FROM INSTORAGEBK_SUB
-      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN INSTORAGEBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
-UNION ALL
-SELECT 3, s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
-FROM (SELECT DISTINCT MASTERBILLID
-      FROM SAL_SUB
-      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN SAL_MASTER m ON m.MASTERBILLID = s.MASTERBILLID
-UNION ALL
-SELECT 4, s.MASTERBILLID, m.CUST_ID, m.CUST_NAME
-FROM (SELECT DISTINCT MASTERBILLID
-      FROM SALBK_SUB
-      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s
-  LEFT JOIN SALBK_MASTER m ON m.MASTERBILLID = s.MASTERBILLID)");
+// The remark of one document.
+QString remarkSql(int movementClass) {
+    const RemarkSource& r = kRemarkSources[movementClass - 1];
+    return QStringLiteral("SELECT %1, %2\nFROM %3\nWHERE MASTERBILLID = :bill")
+        .arg(QLatin1String(r.id), QLatin1String(r.name), QLatin1String(r.master));
+}
+
+// The remarks of every document of the product's lines of classes 1 to 4 in
+// one statement (one round trip to a far server), TP_CLASS telling the class.
+// A document without a master row comes with empty names.
+const QString kRemarksOfAllClasses = [] {
+    QStringList branches;
+    for (int c = 1; c <= 4; ++c) {
+        const RemarkSource& r = kRemarkSources[c - 1];
+        branches << QStringLiteral("SELECT %1 AS TP_CLASS, s.MASTERBILLID, m.%2 AS ID, m.%3 AS NAME\n"
+                                   "FROM (SELECT DISTINCT MASTERBILLID\n"
+                                   "      FROM %4\n"
+                                   "      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s\n"
+                                   "  LEFT JOIN %5 m ON m.MASTERBILLID = s.MASTERBILLID")
+                        .arg(c)
+                        .arg(QLatin1String(r.id), QLatin1String(r.name), QLatin1String(r.lines), QLatin1String(r.master));
+    }
+    return branches.join(QStringLiteral("\nUNION ALL\n"));
+}();
 
 enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice, kTillPart, kTillLines, kDateBytes, kLargest };
 constexpr int kTillLine = 7;
@@ -289,7 +295,7 @@ public:
         auto it = cache_.constFind(cacheKey);
         if (it != cache_.constEnd()) return *it;
         query_.close();
-        query_.setSql(kRemarks[movementClass - 1]);
+        query_.setSql(remarkSql(movementClass));
         query_.clearBindings();
         query_.bind(QStringLiteral("bill"), bill);
         query_.open();
@@ -427,14 +433,19 @@ struct ProductPrices {
     db::Value standardCost;
 };
 
+// From a statement whose first two columns are PSALE_PRICE and STD_COST of
+// the product; no row: no such product.
+ProductPrices pricesOn(const db::Query& query, const QString& key) {
+    if (query.eof()) throw ProductNotFound(key);
+    return {db::Value(query.value(0).toDouble()), db::Value(query.value(1).toDouble())};
+}
+
 ProductPrices productPrices(db::Session& session, const QString& key) {
     db::Query priceQuery(session);
     priceQuery.setSql(kPrices);
-    priceQuery.clearBindings();
     priceQuery.bind(QStringLiteral("key"), searchKey(key));
     priceQuery.open();
-    if (priceQuery.eof()) throw ProductNotFound(key);
-    return {db::Value(priceQuery.value(0).toDouble()), db::Value(priceQuery.value(1).toDouble())};
+    return pricesOn(priceQuery, key);
 }
 
 // What every row writes on its line besides the quantity: sno, the texts,
@@ -479,8 +490,7 @@ bool sumIsExact(double base, double tillLines, double largest) {
 }
 
 // Every row of a statement, bound with the product key and the given names.
-std::vector<Row> allRows(db::Session& session, const QString& sql, const QString& key,
-                         const std::vector<std::pair<QString, QString>>& more = {}) {
+std::vector<Row> allRows(db::Session& session, const QString& sql, const QString& key, const Params& more = {}) {
     db::Query query(session);
     query.setSql(sql);
     query.bind(QStringLiteral("key"), searchKey(key));
@@ -509,11 +519,11 @@ TillPlan planTillLines(db::Session& session, const QString& key) {
     q.setSql(kPricesAndTillSample);
     q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
-    if (q.eof()) throw ProductNotFound(key);
-    TillPlan plan{{db::Value(q.value(0).toDouble()), db::Value(q.value(1).toDouble())}, false};
-    const std::vector<db::ColumnInfo>& c = q.columns();
-    if (c.size() != 6 || !c[3].exact || c[3].decimals != 0 || c[3].bytes > 4 || !c[5].exact || c[5].decimals > 2 ||
-        c[5].decimals < 0)
+    TillPlan plan{pricesOn(q, key), false};
+    const db::ColumnInfo& saleNo = q.columns()[3];
+    const db::ColumnInfo& price = q.columns()[5];
+    if (!saleNo.exact || saleNo.decimals != 0 || saleNo.bytes > 4 || !price.exact || price.decimals < 0 ||
+        price.decimals > 2)
         return plan;
     int days = 0, mixed = 0;
     for (; !q.eof(); q.next()) {
@@ -543,40 +553,40 @@ std::vector<Row> reducedRows(db::Session& session, const QString& key, bool byNu
         // fails in turn where the failure is not about reading by number.
         return allRows(session, kReducedLedger, key);
     }
-    QStringList asText;
-    QSet<QString> seen;
+    // The days flagged to be read as text, by their dates as read.
+    QStringList dates;
+    QHash<QString, std::vector<Row>> textDays;
     for (const Row& row : rows)
-        if (int(row[kClass].number()) == kTillLine && int(row[kTillPart].number()) == 0 && !seen.contains(dayOf(row))) {
-            seen.insert(dayOf(row));
-            asText << row[kDate].text();
+        if (int(row[kClass].number()) == kTillLine && int(row[kTillPart].number()) == 0 &&
+            !textDays.contains(dayOf(row))) {
+            textDays.insert(dayOf(row), {});
+            dates << row[kDate].text();
         }
     road = LedgerRoad::ReducedByNumber;
-    if (asText.isEmpty()) return rows;
-    if (asText.size() > kMostDaysReadAgain) {
+    if (dates.isEmpty()) return rows;
+    if (dates.size() > kMostDaysReadAgain) {
         road = LedgerRoad::Reduced;
         return allRows(session, kReducedLedger, key);
     }
-    std::vector<std::pair<QString, QString>> days;
-    for (int i = 0; i < asText.size(); ++i) days.emplace_back(QStringLiteral("day%1").arg(i), asText[i]);
-    QHash<QString, std::vector<Row>> textDays;
-    for (Row& row : allRows(session, reducedLedgerOnDays(int(asText.size())), key, days))
-        if (seen.contains(dayOf(row))) textDays[dayOf(row)].push_back(std::move(row));
+    Params days;
+    for (int i = 0; i < dates.size(); ++i) days.emplace_back(QStringLiteral("day%1").arg(i), dates[i]);
+    for (Row& row : allRows(session, reducedLedgerOnDays(int(dates.size())), key, days)) {
+        auto day = textDays.find(dayOf(row));
+        if (day != textDays.end()) day->push_back(std::move(row));
+    }
+    for (const std::vector<Row>& day : textDays)
+        if (std::none_of(day.begin(), day.end(), [](const Row& r) { return int(r[kClass].number()) == kTillLine; }))
+            throw NotTheSameLines{};  // its date did not bind as stored
     std::vector<Row> spliced;
     spliced.reserve(rows.size());
-    QSet<QString> placed;
     for (Row& row : rows) {
-        const QString day = dayOf(row);
-        if (!seen.contains(day)) {
+        auto day = textDays.find(dayOf(row));
+        if (day == textDays.end()) {
             spliced.push_back(std::move(row));
-            continue;
+        } else if (!day->empty()) {  // the day's first row: the whole day as text, once
+            for (Row& r : *day) spliced.push_back(std::move(r));
+            day->clear();
         }
-        if (placed.contains(day)) continue;
-        placed.insert(day);
-        std::vector<Row>& text = textDays[day];
-        const bool tills = std::any_of(text.begin(), text.end(),
-                                       [](const Row& r) { return int(r[kClass].number()) == kTillLine; });
-        if (!tills) throw NotTheSameLines{};  // its date did not bind as stored
-        for (Row& r : text) spliced.push_back(std::move(r));
     }
     return spliced;
 }

@@ -174,22 +174,24 @@ void groupedOrCellByCell(Grouped grouped, CellByCell cellByCell) {
 
 }  // namespace
 
-QString monthGridQuery(const QString& yearText) {
-    const qsizetype prefixBytes = db::toBig5(yearText + QLatin1Char('/')).size();
+namespace {
+
+// The grouped statement of a grid: a branch per sum, and with the day grid
+// the lowest till prices; the dates' tails taken after the key and "/".
+QString groupedQuery(const QString& key, QString (*tail)(const char*, qsizetype), bool withPrices) {
+    const qsizetype prefixBytes = db::toBig5(key + QLatin1Char('/')).size();
     QStringList branches;
     for (size_t c = 0; c < kSources.size(); ++c)
-        branches << groupedSumBranch(int(c) + 1, kSources[c], monthTail(kSources[c].dateColumn, prefixBytes));
+        branches << groupedSumBranch(int(c) + 1, kSources[c], tail(kSources[c].dateColumn, prefixBytes));
+    if (withPrices) branches << lowestPricesBranch(kPriceColumn, tail("SAL_DATE", prefixBytes));
     return branches.join(QStringLiteral("\nUNION ALL\n"));
 }
 
-QString dayGridQuery(const QString& monthKeyText) {
-    const qsizetype prefixBytes = db::toBig5(monthKeyText + QLatin1Char('/')).size();
-    QStringList branches;
-    for (size_t c = 0; c < kSources.size(); ++c)
-        branches << groupedSumBranch(int(c) + 1, kSources[c], dayTail(kSources[c].dateColumn, prefixBytes));
-    branches << lowestPricesBranch(kPriceColumn, dayTail("SAL_DATE", prefixBytes));
-    return branches.join(QStringLiteral("\nUNION ALL\n"));
-}
+}  // namespace
+
+QString monthGridQuery(const QString& yearText) { return groupedQuery(yearText, monthTail, false); }
+
+QString dayGridQuery(const QString& monthKeyText) { return groupedQuery(monthKeyText, dayTail, true); }
 
 void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText, const QString& key) {
     db::Query query(session);
