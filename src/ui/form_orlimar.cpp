@@ -165,6 +165,8 @@ void FormOrlimar::showEvent(QShowEvent* event) {
 
 void FormOrlimar::FormShow() {
     TabSheet5->setEnabled(flags_.costControl == 0);
+    if (flags_.costControl != 0)
+        PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet5), QStringLiteral("成本管制中：不提供匯整資料"));
     hideCostColumns();
 }
 
