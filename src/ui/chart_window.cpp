@@ -2,7 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -22,9 +22,14 @@ ChartWindow::ChartWindow(QWidget* owner, const QString& name, const QString& tit
     resize(size);
     // Over the main window, not wherever the system puts a new window.
     move(owner->window()->frameGeometry().center() - rect().center());
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void ChartWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChartWindow::setChart(QChart* chart) {

@@ -22,6 +22,7 @@ protected:
     void setChart(QChart* chart);
     // The column of the window: bars above the chart go in here.
     QVBoxLayout* column() const { return column_; }
+    void keyPressEvent(QKeyEvent* event) override;  // Esc closes
 
 private:
     QChartView* view_;
