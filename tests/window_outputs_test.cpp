@@ -231,6 +231,7 @@ TEST(TypedCells, AreMarkedCountedAndSaidInEveryOutput) {
     EXPECT_TRUE(grid.isCellTyped(0, quantity));
     EXPECT_FALSE(grid.isCellTyped(2, quantity));
     EXPECT_EQ(grid.typedCellCount(), 2);
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 已手動修改 2 格，僅在畫面上"))) << w.StatusLabel->text().toStdString();
     w.show();
     shoot(&w, QStringLiteral("typed-cells.png"));
 
@@ -316,6 +317,13 @@ TEST(StockChartSpans, RangeButtonsWheelAndDragChangeTheDatesShown) {
     const auto [from3, to3] = chart->visibleRange();
     EXPECT_NEAR(from3, ms(QDate(2007, 12, 1)), 36e5 * 2);
     EXPECT_GE(to3, ms(QDate(2008, 3, 1)));
+    // The mouse over the chart reads out the row in force at that date.
+    const QPoint over = chart->view()->viewport()->rect().center();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(over), chart->view()->viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart->view()->viewport(), &hover);
+    EXPECT_TRUE(chart->readout().startsWith(QStringLiteral("2007/12/01 · 銷貨 · 數量 -1 · 期末庫存 16"))) << chart->readout().toStdString();
+    shoot(chart, QStringLiteral("stock-chart-3-months-hover.png"));
     chart->readOutAt(ms(QDate(2008, 3, 5)));
     EXPECT_EQ(chart->readout(), QStringLiteral("2008/03/01 · 銷貨 · 數量 -1 · 期末庫存 15 · 平均成本 3"));
     shoot(chart, QStringLiteral("stock-chart-3-months.png"));

@@ -164,7 +164,9 @@ QString filterNote(const GridFilter& filter) {
     if (!c.text.trimmed().isEmpty()) parts << c.text.trimmed();
     const QString from = dateBound(c.fromDate);
     const QString to = dateBound(c.toDate);
-    if (!from.isEmpty() || !to.isEmpty()) parts << QStringLiteral("%1–%2").arg(from, to);
+    if (!from.isEmpty() && !to.isEmpty()) parts << QStringLiteral("%1–%2").arg(from, to);
+    else if (!from.isEmpty()) parts << QStringLiteral("%1 起").arg(from);
+    else if (!to.isEmpty()) parts << QStringLiteral("至 %1").arg(to);
     parts << QStringLiteral("%1 / %2 筆").arg(filter.shownRows()).arg(filter.totalRows());
     return QStringLiteral("篩選：") + parts.join(QStringLiteral(" · "));
 }

@@ -131,6 +131,14 @@ void FormOrlimar::showStrip() {
         parts << QStringLiteral("%1 筆").arg(run->rows) << QStringLiteral("%1 ms").arg(run->milliseconds);
         StatusLabel->setText(parts.join(QStringLiteral(" · ")));
     }
+    // Values typed over on this tab are no database values: the strip says so whatever else it says.
+    int typed = 0;
+    if (QWidget* page = PageControl1->currentWidget())
+        for (const grids::DataGrid* grid : page->findChildren<grids::DataGrid*>()) typed += grid->typedCellCount();
+    if (typed > 0) {
+        const QString note = QStringLiteral("已手動修改 %1 格，僅在畫面上").arg(typed);
+        StatusLabel->setText(StatusLabel->text().isEmpty() ? note : StatusLabel->text() + QStringLiteral(" · ") + note);
+    }
 }
 
 bool FormOrlimar::productExists(const QString& key) {

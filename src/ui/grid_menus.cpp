@@ -85,6 +85,9 @@ void wireGridMenus(FormOrlimar& w) {
                 return h;
             });
         }
+        // A typed-over cell is counted in the strip at once.
+        if (qobject_cast<grids::DataGrid*>(grid))
+            QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, &w, &FormOrlimar::showStrip);
         if (grids::GridFilter* filter = grids::filterOf(grid)) {
             QObject::connect(filter, &grids::GridFilter::countsChanged, w.StatusLabel, [&w](int shown, int total) {
                 w.StatusLabel->setText(grids::GridFilter::countText(shown, total));

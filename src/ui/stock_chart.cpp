@@ -44,7 +44,7 @@ int columnTitled(const grids::StringGrid& grid, const QString& title, int usual)
 
 // A step: the line keeps its level until the next row's date, then jumps.
 void addStep(std::vector<QPointF>& line, double x, double y) {
-    if (!line.empty() && line.back().y() != y) line.emplace_back(x, line.back().y());
+    if (!line.empty() && line.back().y() != y && line.back().x() != x) line.emplace_back(x, line.back().y());
     line.emplace_back(x, y);
 }
 
@@ -273,7 +273,7 @@ void StockChart::showMonths(int months) {
         first = msOf(end.addMonths(-months));
     }
     // A little air after the last movement, so its step is seen.
-    const double air = std::max(double(kDayMs), (last - first) * 0.02);
+    const double air = std::max(double(kDayMs), (last - first) * 0.04);
     if (last <= first) {  // one day alone: a day either side
         first -= kDayMs;
         last += kDayMs;
