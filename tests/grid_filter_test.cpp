@@ -130,8 +130,8 @@ TEST(GridFilter, LedgerRowsByTextDateRangeOrBothLeaveTheTableAsItWas) {
     EXPECT_FALSE(filter.isActive());
     EXPECT_TRUE(filter.bar()->isHidden());
     EXPECT_EQ(shownBills(grid), all);
-    // The strip speaks for the tab's last run again.
-    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 · 5 筆 · "))) << w.StatusLabel->text().toStdString();
+    // The strip speaks for the tab's last run again, with the name the run found.
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 紅茶 · 5 筆 · "))) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 

@@ -61,7 +61,7 @@ TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
     w.PageControl1->setCurrentIndex(9);
     EXPECT_TRUE(w.StatusLabel->text().isEmpty());
     w.SpeedButton7Click();
-    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 1 筆")) << w.StatusLabel->text().toStdString();
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008 年 · 1 筆")) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 

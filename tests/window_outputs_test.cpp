@@ -6,6 +6,7 @@
 // $ORLIMAR_SCREENSHOTS when it is set.
 #include "grids/data_grid.h"
 #include "grids/filter_bar.h"
+#include "grids/lookup_combo.h"
 #include "grids/grid_export.h"
 #include "grids/grid_filter.h"
 #include "grids/string_grid.h"
@@ -142,6 +143,28 @@ TEST(RunLabels, OptionsOfTheRunNameTheFileAndTheHeading) {
     EXPECT_EQ(exporter->heading().options, QStringLiteral("所有資料"));
     EXPECT_TRUE(grids::productLine(exporter->heading()).startsWith(QStringLiteral("商品：A0001 高山烏龍茶 · 所有資料 · 查詢：2008/03/31")))
         << grids::productLine(exporter->heading()).toStdString();
+}
+
+TEST(RunLabels, StoreSalesWarehouseIsInTheStripTheFileNameTheHeadingAndChineseTitles) {
+    WindowFixture f;
+    plant(f.database);
+    f.database.exec("INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES ('W01', '福華')");
+    f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, STOCK_ID, PROD_ID, SAL_QTY, AMT) "
+                    "VALUES ('2008/03/31', 1, 'W01', 'A0001', 2, 100)");
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(2);
+    w.wwDBLookupCombo1BeforeDropDown();
+    w.wwDBLookupCombo1->setText(QStringLiteral("W01"));
+    w.SpeedButton6Click();
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 高山烏龍茶 · 倉庫：W01 福華 · 1 筆")))
+        << w.StatusLabel->text().toStdString();
+    grids::GridExporter* exporter = grids::exporterOf(w.zebdbgrid3);
+    EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".csv"))).fileName(),
+              QStringLiteral("門市銷售_A0001_W01_20080331.csv"));
+    EXPECT_EQ(exporter->heading().options, QStringLiteral("倉庫：W01 福華"));
+    const db::TextTable text = grids::gridText(*w.zebdbgrid3, grids::Cells::All);
+    EXPECT_EQ(text.titles.mid(0, 3), (QStringList{QStringLiteral("銷售日期"), QStringLiteral("銷售單號"), QStringLiteral("序號")}));
+    EXPECT_EQ(w.zebdbgrid3->columnTitle(0), QStringLiteral("SAL_DATE"));  // the grid keeps its own
 }
 
 TEST(RunLabels, StaleSummaryChartIsTitledByItsOwnRun) {

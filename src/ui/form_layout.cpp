@@ -308,7 +308,7 @@ void FormOrlimar::buildControls() {
     SearchButton = makeSpeedButton(Panel1, "SearchButton", QRect(524, 3, 73, 32), QStringLiteral("找商品"));
     SearchButton->setToolTip(QStringLiteral("依名稱、編號或條碼找商品 (F3)"));
     // Narrower than this, the product bar's buttons would leave the window.
-    setMinimumSize(SearchButton->geometry().right() + 9, 300);
+    setMinimumSize(SearchButton->geometry().right() + 4, 300);
 
     // --- the ten tabs ---
     PageControl1 = named(new PageControl(Panel2), "PageControl1", QRect(1, 1, 804, 400));
