@@ -328,6 +328,7 @@ TEST(StockChartSpans, RangeButtonsWheelAndDragChangeTheDatesShown) {
     auto* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    EXPECT_TRUE(w.frameGeometry().contains(chart->frameGeometry().center()));  // over the main window
 
     // Everything: from the first movement, the opening drawn there, not from 2000.
     const auto [from, to] = chart->visibleRange();
