@@ -130,8 +130,8 @@ TEST(GridFilter, LedgerRowsByTextDateRangeOrBothLeaveTheTableAsItWas) {
     EXPECT_FALSE(filter.isActive());
     EXPECT_TRUE(filter.bar()->isHidden());
     EXPECT_EQ(shownBills(grid), all);
-    // The strip speaks for the tab's last run again.
-    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 · 5 筆 · "))) << w.StatusLabel->text().toStdString();
+    // The strip speaks for the tab's last run again, with the name the run found.
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 紅茶 · 5 筆 · "))) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -237,14 +237,24 @@ TEST(GridFilter, EveryGridOffersTheFilterWithItsShortcut) {
 }
 
 TEST(RowMatcher, TypedDatesBecomeDateStringsOrNothing) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"2008/03/05", "2008/03/05"}, {"2008-3-5", "2008/03/05"}, {"2008.03", "2008/03"},
-        {"2008", "2008"},             {"08/03/05", ""},           {"2008/", ""},
-        {"", ""},
+    struct Case {
+        const char* typed;
+        const char* bound;
+        bool valid;  // the box stays white
     };
-    for (const auto& [typed, bound] : cases) {
-        SCOPED_TRACE(typed);
-        EXPECT_EQ(grids::dateBound(QString::fromUtf8(typed)), QString::fromUtf8(bound));
+    const Case cases[] = {
+        {"2008/03/05", "2008/03/05", true}, {"2008-3-5", "2008/03/05", true}, {"2008.03", "2008/03", true},
+        {"2008", "2008", true},             {"08/03/05", "", false},          {"2008/", "", false},
+        {"", "", true},                     {"20260601", "2026/06/01", true}, {"2026/6/1", "2026/06/01", true},
+        {"2026-06-01", "2026/06/01", true}, {"2026/06", "2026/06", true},     {"115/06/01", "2026/06/01", true},
+        {"115/6", "2026/06", true},         {"2026/13/01", "", false},        {"2026/02/30", "", false},
+        {"20261301", "", false},            {"2026061", "", false},           {"115", "", false},
+        {"1/2/3", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(grids::dateBound(QString::fromUtf8(c.typed)), QString::fromUtf8(c.bound));
+        EXPECT_EQ(grids::isDateBoundValid(QString::fromUtf8(c.typed)), c.valid);
     }
 }
 

@@ -53,7 +53,7 @@ TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
 
     // Another product typed: the ledger still holds A0001's lines.
     w.Edit1->setText(QStringLiteral("A0002"));
-    EXPECT_EQ(w.StatusLabel->text(), "顯示 A0001 的資料；按 查詢 更新");
+    EXPECT_EQ(w.StatusLabel->text(), "顯示 A0001 的資料；按 展示 更新");  // the ledger's own button
     w.Edit1->setText(QStringLiteral("A0001"));
     EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2 筆"));
 
@@ -61,7 +61,7 @@ TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
     w.PageControl1->setCurrentIndex(9);
     EXPECT_TRUE(w.StatusLabel->text().isEmpty());
     w.SpeedButton7Click();
-    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 1 筆")) << w.StatusLabel->text().toStdString();
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008 年 · 1 筆")) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -111,14 +111,14 @@ TEST(BottomStrip, ExportProposesCaptionProductAndDateAndConfirmsTheSave) {
     ASSERT_NE(exporter, nullptr);
     const QString proposed = exporter->proposedFileName(QStringLiteral(".csv"));
     EXPECT_EQ(QFileInfo(proposed).fileName(),
-              QStringLiteral("存量明細_A0001_%1.csv").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+              QStringLiteral("存量明細_A0001_%1.csv").arg(f.today.toString(QStringLiteral("yyyyMMdd"))));  // the run's day
 
     testsupport::TempDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("ledger.csv"));
     exporter->setAskFileName([file](QWidget*) { return file; });
     ASSERT_TRUE(exporter->exportCsv());
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已匯出 2 筆：%1").arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已匯出 A0001 高山烏龍茶 2 筆：%1").arg(QDir::toNativeSeparators(file)));
 }
 
 }  // namespace

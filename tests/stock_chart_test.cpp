@@ -58,9 +58,10 @@ TEST(StockChart, StockAndAverageCostStepOverTheDatesOfTheSummary) {
     QLineSeries* cost = seriesNamed(chart, QStringLiteral("平均成本"));
     ASSERT_NE(stock, nullptr);
     ASSERT_NE(cost, nullptr);
-    const double opening = day(2000, 1, 1), receipt = day(2008, 3, 1), sale = day(2008, 3, 2);
-    EXPECT_EQ(stock->points(), (QList<QPointF>{{opening, 10}, {receipt, 10}, {receipt, 20}, {sale, 20}, {sale, 15}}));
-    EXPECT_EQ(cost->points(), (QList<QPointF>{{opening, 2}, {receipt, 2}, {receipt, 3}, {sale, 3}}));
+    // The opening balance is drawn at the first movement, not at its own date of 2000/01/01.
+    const double receipt = day(2008, 3, 1), sale = day(2008, 3, 2);
+    EXPECT_EQ(stock->points(), (QList<QPointF>{{receipt, 10}, {receipt, 20}, {sale, 20}, {sale, 15}}));
+    EXPECT_EQ(cost->points(), (QList<QPointF>{{receipt, 2}, {receipt, 3}, {sale, 3}}));
 
     auto axisOf = [](QLineSeries* s, Qt::Orientation o) -> QAbstractAxis* {
         for (QAbstractAxis* a : s->attachedAxes())

@@ -1,6 +1,7 @@
-// "匯出 Excel…": one sheet named after the tab, bold titles in a frozen first
-// row, numbers as numbers with the decimals the grid shows, and ids,
-// barcodes, document numbers and dates as the text the grid shows. Read
+// "匯出 Excel…": one sheet named after the tab and the run's product, bold
+// titles in a frozen first row, numbers as numbers with the decimals the grid
+// shows, dates as dates shown yyyy/mm/dd, ids, barcodes and document numbers
+// as the text the grid shows; typed-over cells filled and said under the rows. Read
 // back with openpyxl, as a spreadsheet reads it.
 #include "grids/data_grid.h"
 #include "grids/grid_export.h"
@@ -28,12 +29,19 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 namespace {
 
 // The workbook as openpyxl reads it: sheet names, the first sheet's frozen
-// cell, whether its titles are bold, and each cell as [value, kind, format].
+// cell, whether its titles are bold, and each cell as [value, kind, format,
+// fill, italic] (a date as the grid writes it, of kind datetime).
 const char* const kReadBack = R"(
-import json, sys, openpyxl
+import datetime, json, sys, openpyxl
+def shown(v):
+    if isinstance(v, datetime.datetime):
+        return v.strftime('%Y/%m/%d') if v.time() == datetime.time(0) else v.strftime('%Y/%m/%d %H:%M:%S')
+    return v
 book = openpyxl.load_workbook(sys.argv[1])
 sheet = book.worksheets[0]
-rows = [[[c.value, type(c.value).__name__, c.number_format] for c in row] for row in sheet.iter_rows()]
+rows = [[[shown(c.value), type(c.value).__name__, c.number_format,
+          c.fill.fgColor.rgb if c.fill and c.fill.fill_type else None, bool(c.font.italic)] for c in row]
+        for row in sheet.iter_rows()]
 print(json.dumps({"sheets": book.sheetnames, "frozen": sheet.freeze_panes,
                   "bold": [c.font.bold for c in sheet[1]], "rows": rows}, ensure_ascii=False))
 )";
@@ -98,7 +106,7 @@ TEST(ExcelExport, ReceivingLinesKeepBarcodesAsTextAndFiguresAsNumbers) {
     testsupport::TempDir folder;
     const QJsonObject book = readWorkbook(exportExcel(w.zebdbgrid1, folder, QStringLiteral("進貨.xlsx")));
 
-    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("進項資料"));
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("進項資料 0012"));
     EXPECT_EQ(book[QStringLiteral("frozen")].toString(), QStringLiteral("A2"));
     for (const QJsonValue bold : book[QStringLiteral("bold")].toArray()) EXPECT_TRUE(bold.toBool());
     struct Expected {
@@ -107,7 +115,7 @@ TEST(ExcelExport, ReceivingLinesKeepBarcodesAsTextAndFiguresAsNumbers) {
     };
     const Expected expected[] = {
         {"單號", {"0801", "str", "General"}},
-        {"日期", {"2008/03/05", "str", "General"}},
+        {"日期", {"2008/03/05", "datetime", "yyyy/mm/dd"}},
         {"單品條碼", {"0471234567890", "str", "General"}},
         {"單品編號", {"0012", "str", "General"}},
         {"數量", {"12", "int", "0"}},
@@ -143,11 +151,16 @@ TEST(ExcelExport, SummaryFiguresAreNumbersWithTheGridsDecimalsAndFilteredRowsSta
     testsupport::TempDir folder;
     const QJsonObject book = readWorkbook(exportExcel(w.StringGrid1, folder, QStringLiteral("匯整.xlsx")));
 
-    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("匯整資料"));
+    EXPECT_EQ(book[QStringLiteral("sheets")].toArray().first().toString(), QStringLiteral("匯整資料 A0001"));
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 3);  // titles, the receipt, the sale: the opening row is filtered out
+    // Titles, the receipt, the sale (the opening row is filtered out), a blank
+    // row, then the run and the filter.
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_TRUE(cellAt(book, 3, 0).text.isEmpty());
+    EXPECT_TRUE(cellAt(book, 4, 0).text.startsWith(QStringLiteral("商品：A0001 紅茶 · 查詢：2008/03/31"))) << cellAt(book, 4, 0).text.toStdString();
+    EXPECT_EQ(cellAt(book, 5, 0).text, QStringLiteral("篩選：2008 起 · 2 / 3 筆"));
     const Cell expected[] = {
-        {"進貨", "str", "General"}, {"2008/03/01", "str", "General"}, {"080301-090000 000", "str", "General"},
+        {"進貨", "str", "General"}, {"2008/03/01", "datetime", "yyyy/mm/dd"}, {"080301-090000 000", "str", "General"},
         {"10", "int", "0"},         {"40", "int", "0"},               {"3", "int", "0.000"},
         {"20", "int", "0"},         {"60", "int", "0.000"},
     };
@@ -159,6 +172,33 @@ TEST(ExcelExport, SummaryFiguresAreNumbersWithTheGridsDecimalsAndFilteredRowsSta
         EXPECT_EQ(got.format, expected[c].format);
     }
     EXPECT_EQ(cellAt(book, 2, 3).text, QStringLiteral("-5"));
+}
+
+TEST(ExcelExport, TypedOverCellsAreFilledInItalicsAndSaidUnderTheRows) {
+    WindowFixture f;
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('A0001', '紅茶', 50, 30, 0, 1)");
+    f.database.exec("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
+                    "VALUES ('S1', '2008/03/02', '銷貨', '080302-090000 000', 'A0001', 5, 45)");
+    ui::FormOrlimar& w = f.openWithKey();
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    grids::DataGrid& grid = *w.DBGrid1;
+    int quantity = -1;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnTitle(c) == QStringLiteral("數量")) quantity = c;
+    ASSERT_GE(quantity, 0);
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, quantity), QStringLiteral("7")));
+    testsupport::TempDir folder;
+    const QJsonObject book = readWorkbook(exportExcel(&grid, folder, QStringLiteral("typed.xlsx")));
+    const int c = columnTitled(book, QStringLiteral("數量"));
+    ASSERT_GE(c, 0);
+    const QJsonArray cell = book[QStringLiteral("rows")].toArray()[1].toArray()[c].toArray();
+    EXPECT_EQ(cell[0].toDouble(), 7);
+    EXPECT_EQ(cell[3].toString(), QStringLiteral("FFFFECB3"));  // the grid's tint
+    EXPECT_TRUE(cell[4].toBool());
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    EXPECT_TRUE(cellAt(book, int(rows.size()) - 1, 0).text.startsWith(QStringLiteral("含手動修改的值 1 格")));
 }
 
 TEST(ExcelExport, FileThatCannotBeWrittenIsReportedAndNothingIsLeft) {

@@ -180,6 +180,7 @@ void ClientTable::close() {
     active_ = false;
     rows_.clear();
     order_.clear();
+    typed_.clear();
     current_ = -1;
     state_ = EditState::Browse;
     if (storedFields_.empty()) fields_.clear();
@@ -249,6 +250,7 @@ void ClientTable::emptyDataSet() {
     requireActive();
     rows_.clear();
     order_.clear();
+    typed_.clear();
     current_ = -1;
     state_ = EditState::Browse;
     notifyReset();
@@ -297,6 +299,14 @@ int ClientTable::requireField(const QString& name) const {
 
 const Value& ClientTable::valueAt(int row, int field) const {
     return rows_[size_t(order_[size_t(row)])][size_t(field)];
+}
+
+void ClientTable::markTyped(int row, int field) {
+    if (row >= 0 && row < rowCount()) typed_.insert({order_[size_t(row)], field});
+}
+
+bool ClientTable::isTyped(int row, int field) const {
+    return !typed_.empty() && row >= 0 && row < rowCount() && typed_.count({order_[size_t(row)], field}) > 0;
 }
 
 void ClientTable::setValueAt(int row, int field, const Value& value) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
 #include <vector>
 
 namespace db {
@@ -64,6 +65,11 @@ public:
     const Value& valueAt(int row, int field) const;
     // An edit typed into a grid: stays in memory.
     void setValueAt(int row, int field, const Value& value);
+    // Cells whose value a user typed over (they follow their rows through
+    // sorts; the next open, close or emptying forgets them).
+    void markTyped(int row, int field);
+    bool isTyped(int row, int field) const;
+    int typedCount() const { return int(typed_.size()); }
 
     int recNo() const { return current_; }  // -1 when empty
     void first();
@@ -127,6 +133,7 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<std::vector<Value>> rows_;  // in the order first written
     std::vector<int> order_;                // view row -> storage index
+    std::set<std::pair<int, int>> typed_;   // storage index, field
     int current_ = -1;
     bool active_ = false;
 

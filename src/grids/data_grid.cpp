@@ -5,6 +5,7 @@
 #include "grids/grid_export.h"
 #include "grids/grid_filter.h"
 #include "grids/indicator_header.h"
+#include "grids/shown_grid.h"
 #include "grids/stripe_delegate.h"
 #include "grids/table_model.h"
 #include "grids/title_header.h"
@@ -75,6 +76,11 @@ QString DataGrid::columnTitle(int column) const {
 void DataGrid::setColumnTitle(int column, const QString& title) {
     model_->setColumnTitle(column, title);
     if (column >= 0 && column < columnCount()) horizontalHeader()->viewport()->update();
+}
+
+QString DataGrid::exportTitle(int column) const {
+    const auto it = exportTitles_.find(columnFieldName(column));
+    return it != exportTitles_.end() ? *it : titleWithoutSortMark(columnTitle(column));
 }
 
 int DataGrid::columnWidth(int column) const {
@@ -173,6 +179,19 @@ void DataGrid::setAlwaysShowSelection(bool on) {
 QString DataGrid::cellText(int row, int column) const {
     return model_->data(model_->index(row, column), Qt::DisplayRole).toString();
 }
+
+bool DataGrid::isCellTyped(int row, int column) const {
+    const db::ClientTable* t = table();
+    const int f = model_->fieldIndex(column);
+    return t && f >= 0 && t->isTyped(row, f);
+}
+
+int DataGrid::typedCellCount() const {
+    const db::ClientTable* t = table();
+    return t && t->isActive() ? t->typedCount() : 0;
+}
+
+QColor typedCellColor() { return QColor(255, 236, 179); }  // a soft amber: unlike stripes or the highlight
 
 int DataGrid::firstVisibleRow() const { return model_->rowCount() > 0 ? rowAt(0) : -1; }
 

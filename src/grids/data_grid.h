@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QTableView>
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
     bool isColumnVisible(int column) const;
     void setColumnVisible(int column, bool visible);
     QString columnFieldName(int column) const;
+    // The title a column leaves the program with: one set for its field, else
+    // the grid's own title without a sort mark.
+    void setExportTitles(QHash<QString, QString> byFieldName) { exportTitles_ = std::move(byFieldName); }
+    QString exportTitle(int column) const;
     int defaultColumnWidth(int column) const;
 
     void setShowTitles(bool show);        // the title row
@@ -66,6 +71,10 @@ public:
 
     // Text a cell shows (row in the table's order, column by position).
     QString cellText(int row, int column) const;
+    // Whether the user typed over the cell's value (kept in memory only), and
+    // how many such cells the table holds.
+    bool isCellTyped(int row, int column) const;
+    int typedCellCount() const;
 
     // The highlight of the current cell also while the grid has no focus.
     void setAlwaysShowSelection(bool on);
@@ -111,12 +120,16 @@ private:
     quint32 zebraFontColor_ = 0xFF000008;  // window text
     bool alwaysShowSelection_ = false;
     CellColorHook cellColorHook_;
+    QHash<QString, QString> exportTitles_;
     int rowHeight_ = 18;
     int restoreColumn_ = 0;
     int measuredGeneration_ = -1;  // the model layout the default widths were measured for
     bool applying_ = false;   // header sizes being set by the grid, not the user
     bool following_ = false;  // the view following the table's current row
 };
+
+// The tint under a typed-over cell, in grids and in exported sheets.
+QColor typedCellColor();
 
 // The toolkit's 32-bit colour value to a colour of this platform.
 QColor colorFromValue(quint32 value);

@@ -22,7 +22,16 @@ QLineEdit* dateBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setPlaceholderText(QStringLiteral("YYYY/MM/DD"));
+    box->setToolTip(QStringLiteral("20260601、2026/6/1、2026-06-01、2026/06（整月）或民國 115/06/01"));
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"([0-9/.\-]{0,10})")), box));
+    // A text that is no date turns the box red; it then bounds nothing.
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString& text) {
+        const bool valid = isDateBoundValid(text);
+        box->setProperty("invalidDate", !valid);
+        box->setStyleSheet(valid ? QString() : QStringLiteral("QLineEdit { background: #ffc8c8; color: #8b0000; }"));
+        box->setToolTip(valid ? QStringLiteral("20260601、2026/6/1、2026-06-01、2026/06（整月）或民國 115/06/01")
+                              : QStringLiteral("看不懂的日期，未套用：請輸入 20260601、2026/6/1、2026/06 或 115/06/01"));
+    });
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 16);
     return box;
 }

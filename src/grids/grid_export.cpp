@@ -2,6 +2,8 @@
 
 #include "db/csv.h"
 #include "grids/data_grid.h"
+#include "grids/filter_bar.h"
+#include "grids/grid_filter.h"
 #include "grids/shown_grid.h"
 #include "grids/string_grid.h"
 #include "grids/xlsx_file.h"
@@ -12,6 +14,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QTableView>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -144,11 +148,36 @@ PageHeading GridExporter::heading() const {
     return h;
 }
 
+PageHeading GridExporter::headingFor(const ShownGrid& sheet) const {
+    PageHeading h = heading();
+    if (const GridFilter* filter = filterOf(qobject_cast<const QTableView*>(grid_)); filter && filter->isActive())
+        h.notes << filterNote(*filter);
+    if (!sheet.typed.empty()) h.notes << typedNote(int(sheet.typed.size()));
+    return h;
+}
+
+QString typedNote(int cells) { return QStringLiteral("含手動修改的值 %1 格（斜體底色），僅在畫面上，非資料庫內容").arg(cells); }
+
+QString filterNote(const GridFilter& filter) {
+    QStringList parts;
+    const RowCriteria c = filter.bar() ? filter.bar()->criteria() : RowCriteria{};
+    if (!c.text.trimmed().isEmpty()) parts << c.text.trimmed();
+    const QString from = dateBound(c.fromDate);
+    const QString to = dateBound(c.toDate);
+    if (!from.isEmpty() && !to.isEmpty()) parts << QStringLiteral("%1–%2").arg(from, to);
+    else if (!from.isEmpty()) parts << QStringLiteral("%1 起").arg(from);
+    else if (!to.isEmpty()) parts << QStringLiteral("至 %1").arg(to);
+    parts << QStringLiteral("%1 / %2 筆").arg(filter.shownRows()).arg(filter.totalRows());
+    return QStringLiteral("篩選：") + parts.join(QStringLiteral(" · "));
+}
+
 QString GridExporter::proposedFileName(const QString& suffix) const {
     const PageHeading h = heading();
     QStringList parts = {h.caption};
     if (!h.productId.trimmed().isEmpty()) parts << h.productId.trimmed();
-    parts << QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (const QString& tag : h.fileTags)
+        if (!tag.trimmed().isEmpty()) parts << tag.trimmed();
+    parts << (h.ranAt.isValid() ? h.ranAt.date() : QDate::currentDate()).toString(QStringLiteral("yyyyMMdd"));
     // Characters no file name may hold on the shop's systems become "_".
     QString name = parts.join(QLatin1Char('_')) + suffix;
     static const QString kNotInNames = QStringLiteral("\\/:*?\"<>|");
@@ -177,7 +206,9 @@ bool GridExporter::writeFile(const QString& fileName, const QByteArray& bytes) c
 }
 
 void GridExporter::copyToClipboard() const {
-    QGuiApplication::clipboard()->setText(tabSeparated(textOf_(Cells::Selected)));
+    const db::TextTable text = textOf_(Cells::Selected);
+    QGuiApplication::clipboard()->setText(tabSeparated(text));
+    emit copied(int(text.rows.size()), int(sheetOf_().typed.size()));
 }
 
 bool GridExporter::exportCsv() const {
@@ -185,7 +216,7 @@ bool GridExporter::exportCsv() const {
     if (fileName.isEmpty()) return false;
     const db::TextTable text = textOf_(Cells::All);
     if (!writeFile(fileName, csvFile(text))) return false;
-    emit exported(int(text.rows.size()), fileName);
+    emit exported(int(text.rows.size()), fileName, int(sheetOf_().typed.size()));
     return true;
 }
 
@@ -194,11 +225,12 @@ bool GridExporter::exportExcel() const {
     if (fileName.isEmpty()) return false;
     QString error;
     const ShownGrid sheet = sheetOf_();
-    if (!writeXlsx(fileName, sheet, heading().caption, &error)) {
+    const PageHeading h = headingFor(sheet);
+    if (!writeXlsx(fileName, sheet, h, &error)) {
         showError_(grid_, QStringLiteral("無法寫入 %1：%2").arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
-    emit exported(int(sheet.rows.size()), fileName);
+    emit exported(int(sheet.rows.size()), fileName, int(sheet.typed.size()));
     return true;
 }
 
@@ -206,7 +238,7 @@ bool GridExporter::exportPdf() const {
     const QString fileName = askFile({"匯出 PDF", ".pdf", "PDF (*.pdf)"});
     if (fileName.isEmpty()) return false;
     const ShownGrid sheet = sheetOf_();
-    const PageHeading h = heading();
+    const PageHeading h = headingFor(sheet);
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
@@ -220,7 +252,7 @@ bool GridExporter::exportPdf() const {
         }
     }
     if (!writeFile(fileName, pdf.data())) return false;
-    emit exported(int(sheet.rows.size()), fileName);
+    emit exported(int(sheet.rows.size()), fileName, int(sheet.typed.size()));
     return true;
 }
 
@@ -228,13 +260,18 @@ bool GridExporter::print() const {
     const ShownGrid sheet = sheetOf_();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayoutFor(sheet, grid_->font()));
-    const PageHeading h = heading();
-    printer.setDocName(h.caption);
+    const PageHeading h = headingFor(sheet);
+    // The dialog's "print to file" proposes the document's name: the name an export would take.
+    printer.setDocName(QFileInfo(proposedFileName(QString())).fileName());
     if (!askPrinter_(printer, grid_)) return false;
-    if (paintSheet(printer, sheet, h, grid_->font()) == 0) {
+    const int pages = paintSheet(printer, sheet, h, grid_->font());
+    if (pages == 0) {
         showError_(grid_, QStringLiteral("無法列印"));
         return false;
     }
+    emit printed(int(sheet.rows.size()), pages,
+                 printer.outputFileName().isEmpty() ? printer.printerName()
+                                                    : QDir::toNativeSeparators(printer.outputFileName()));
     return true;
 }
 

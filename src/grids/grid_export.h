@@ -40,6 +40,11 @@ QString tabSeparated(const db::TextTable& text);
 // UTF-8 with a byte-order mark, so spreadsheets read the Chinese texts right.
 QByteArray csvFile(const db::TextTable& text);
 
+class GridFilter;
+// The heading lines that say a sheet holds typed values, and which filter it shows.
+QString typedNote(int cells);
+QString filterNote(const GridFilter& filter);
+
 // The actions of a grid's context menu and what they do.
 class GridExporter : public QObject {
     Q_OBJECT
@@ -64,6 +69,9 @@ public:
     // The window names the tab and the product; by default the grid's window title.
     void setHeading(HeadingOf heading) { headingOf_ = std::move(heading); }
     PageHeading heading() const;
+    // The heading of these shown cells: the window's, with a line for a
+    // filter that hides rows and one for values typed over.
+    PageHeading headingFor(const ShownGrid& sheet) const;
     // The name the save dialog proposes: the tab's caption, the product id
     // and today's date in the user's documents folder,
     // e.g. "存量明細_A0001_20261215.csv".
@@ -84,8 +92,12 @@ public:
     bool print() const;
 
 signals:
-    // A file was written with this many rows.
-    void exported(int rows, const QString& fileName) const;
+    // A file was written with this many rows, `typed` of its cells typed over.
+    void exported(int rows, const QString& fileName, int typed) const;
+    // Cells went to the clipboard.
+    void copied(int rows, int typed) const;
+    // Pages went to the printer (its name, or the file it printed to).
+    void printed(int rows, int pages, const QString& where) const;
 
 private:
     struct FileKind {

@@ -1,8 +1,11 @@
 #include "grids/row_matcher.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringMatcher>
+
+#include <optional>
 
 namespace grids {
 
@@ -11,18 +14,48 @@ namespace {
 constexpr QChar kCellSeparator(0x1F);
 }  // namespace
 
-QString dateBound(const QString& typed) {
-    static const QRegularExpression date(QStringLiteral(R"(^\s*(\d{4})(?:[/.\-](\d{1,2})(?:[/.\-](\d{1,2}))?)?\s*$)"));
-    const QRegularExpressionMatch m = date.match(typed);
-    if (!m.hasMatch()) return {};
-    QString out = m.captured(1);
-    for (int part = 2; part <= 3; ++part) {
-        const QString digits = m.captured(part);
-        if (digits.isEmpty()) break;
-        out += QLatin1Char('/') + digits.rightJustified(2, QLatin1Char('0'));
+namespace {
+
+// Year, month and day as typed: "20260601", "2026/6/1", "2026-06-01",
+// "2026.06", "2026", or with the Republic-of-China year Taiwanese forms use
+// ("115/06/01" is 2026/06/01; three digits, so "08/03/05" stays no date).
+struct TypedDate {
+    int year = 0;
+    int month = 0;  // 0: the whole year
+    int day = 0;    // 0: the whole month
+};
+
+std::optional<TypedDate> readTypedDate(const QString& typed) {
+    static const QRegularExpression compact(QStringLiteral(R"(^\s*(\d{4})(\d{2})(\d{2})\s*$)"));
+    static const QRegularExpression parts(QStringLiteral(R"(^\s*(\d{3,4})(?:[/.\-](\d{1,2})(?:[/.\-](\d{1,2}))?)?\s*$)"));
+    QRegularExpressionMatch m = compact.match(typed);
+    if (!m.hasMatch()) m = parts.match(typed);
+    if (!m.hasMatch()) return std::nullopt;
+    TypedDate d;
+    d.year = m.captured(1).toInt();
+    d.month = m.captured(2).toInt();
+    d.day = m.captured(3).toInt();
+    if (m.captured(1).size() == 3) {
+        if (m.captured(2).isEmpty()) return std::nullopt;  // "115" alone is no year anyone types
+        d.year += 1911;
     }
+    if (!m.captured(2).isEmpty() && (d.month < 1 || d.month > 12)) return std::nullopt;
+    if (!m.captured(3).isEmpty() && !QDate(d.year, d.month, d.day).isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+QString dateBound(const QString& typed) {
+    const std::optional<TypedDate> d = readTypedDate(typed);
+    if (!d) return {};
+    QString out = QString::number(d->year).rightJustified(4, QLatin1Char('0'));
+    if (d->month > 0) out += QLatin1Char('/') + QString::number(d->month).rightJustified(2, QLatin1Char('0'));
+    if (d->day > 0) out += QLatin1Char('/') + QString::number(d->day).rightJustified(2, QLatin1Char('0'));
     return out;
 }
+
+bool isDateBoundValid(const QString& typed) { return typed.trimmed().isEmpty() || readTypedDate(typed).has_value(); }
 
 QString searchText(const QString& typed) { return typed.trimmed().toLower(); }
 

@@ -18,7 +18,12 @@ struct RowCriteria {
 // A typed date bound as the date strings of the tables write it: "2008-3-5"
 // gives "2008/03/05", "2008/3" gives "2008/03"; an empty text for anything
 // that is no date (the bound then does not apply).
+// "20260601", "2026/6/1", "2026-06-01", "2026/06" (a month) and the
+// Republic-of-China "115/06/01" are understood.
 QString dateBound(const QString& typed);
+// Whether the box's text is empty or a date dateBound understands; anything
+// else turns the box red and bounds nothing.
+bool isDateBoundValid(const QString& typed);
 
 // What the filter's text box holds as the text to look for.
 QString searchText(const QString& typed);

@@ -35,19 +35,14 @@ struct Metrics {
     int footer;
 };
 
-Metrics metricsFor(const QFont& font, const QFont& titleFont) {
+Metrics metricsFor(const QFont& font, const QFont& titleFont, int notes) {
     Metrics m{};
     m.row = QFontMetrics(font).height() + 2 * kCellPadding;
     m.title = QFontMetrics(titleFont).height() + 2;
     m.line = QFontMetrics(font).height() + 2;
-    m.heading = m.title + m.line + kGap;
+    m.heading = m.title + m.line * (1 + notes) + kGap;
     m.footer = m.line + kGap;
     return m;
-}
-
-QString productLine(const PageHeading& h) {
-    const QString product = QStringList{h.productId, h.productName}.join(QLatin1Char(' ')).trimmed();
-    return product.isEmpty() ? QString() : QStringLiteral("商品：%1").arg(product);
 }
 
 // Sizes in points would be taken at the printer's resolution and then scaled
@@ -66,6 +61,15 @@ ShownGrid withTitlesInFull(ShownGrid sheet, const QFont& font) {
 }
 
 }  // namespace
+
+QString productLine(const PageHeading& h) {
+    QStringList parts;
+    const QString product = QStringList{h.productId, h.productName}.join(QLatin1Char(' ')).trimmed();
+    if (!product.isEmpty()) parts << QStringLiteral("商品：%1").arg(product);
+    if (!h.options.isEmpty()) parts << h.options;
+    if (h.ranAt.isValid()) parts << QStringLiteral("查詢：%1").arg(h.ranAt.toString(QStringLiteral("yyyy/MM/dd hh:mm")));
+    return parts.join(QStringLiteral(" · "));
+}
 
 QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout) {
     layout.setOrientation(QPageLayout::Portrait);
@@ -99,7 +103,7 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
     QFont titleFont = font;
     titleFont.setBold(true);
     titleFont.setPixelSize(std::max(1, font.pixelSize() > 0 ? font.pixelSize() * 4 / 3 : 17));
-    const Metrics m = metricsFor(cellFont, titleFont);
+    const Metrics m = metricsFor(cellFont, titleFont, int(heading.notes.size()));
     const int perPage = std::max(1, int((height - m.heading - m.row - m.footer) / m.row));
     const int rows = int(sheet.rows.size());
     const int pages = std::max(1, (rows + perPage - 1) / perPage);
@@ -142,7 +146,11 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
         painter.setFont(cellFont);
         const QRectF info(0, m.title, width, m.line);
         painter.drawText(info, int(Qt::AlignLeft | Qt::AlignVCenter), productText);
-        painter.drawText(info, int(Qt::AlignRight | Qt::AlignVCenter), printed);
+        // The time sits beside the caption: the product line may be long.
+        painter.drawText(QRectF(0, 0, width, m.title), int(Qt::AlignRight | Qt::AlignVCenter), printed);
+        for (int n = 0; n < heading.notes.size(); ++n)
+            painter.drawText(QRectF(0, m.title + m.line * (n + 1), width, m.line), int(Qt::AlignLeft | Qt::AlignVCenter),
+                             heading.notes[n]);
 
         double y = m.heading;
         drawRow(y, titles, true);

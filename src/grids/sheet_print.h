@@ -18,8 +18,15 @@ struct PageHeading {
     QString caption;  // the tab's caption, else the window's title
     QString productId;
     QString productName;
+    QString options;     // what the run was asked for beyond the product ("倉庫：W01 福華")
+    QStringList fileTags;  // parts a file name adds after the product (a warehouse id, a year)
+    QDateTime ranAt;     // when the rows were read; invalid: never
+    QStringList notes;   // lines under the product: the filter, typed values
     QDateTime printedAt;
 };
+
+// The line under the caption: "商品：A0001 紅茶 · 倉庫：W01 · 查詢：2026/12/15 10:02".
+QString productLine(const PageHeading& heading);
 
 // The orientation the columns need on a page of this size and margins.
 QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layout);

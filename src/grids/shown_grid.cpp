@@ -5,6 +5,14 @@
 
 namespace grids {
 
+QString titleWithoutSortMark(const QString& title) {
+    static const QString kMarks = QStringLiteral("\u25B2\u25BC");  // ▲ ▼
+    QString out = title;
+    while (!out.isEmpty() && kMarks.contains(out.front())) out.remove(0, 1);
+    while (!out.isEmpty() && kMarks.contains(out.back())) out.chop(1);
+    return out;
+}
+
 GridReader readerOf(const DataGrid& grid) {
     GridReader r;
     r.view = &grid;
@@ -17,13 +25,14 @@ GridReader readerOf(const DataGrid& grid) {
             if (grid.isColumnVisible(c) && grid.columnWidth(c) > 0) out.push_back(c);
         return out;
     };
-    r.title = [&grid](int c) { return grid.columnTitle(c); };
+    r.title = [&grid](int c) { return grid.exportTitle(c); };
     r.cell = [&grid](int row, int c) { return grid.cellText(row, c); };
     r.width = [&grid](int c) { return grid.columnWidth(c); };
     r.numeric = [&grid](int c) {
         const db::FieldDef* f = grid.columnField(c);
         return f && (f->kind == db::Value::Kind::Integer || f->kind == db::Value::Kind::Double);
     };
+    r.typed = [&grid](int row, int c) { return grid.isCellTyped(row, c); };
     return r;
 }
 
@@ -49,7 +58,7 @@ GridReader readerOf(const StringGrid& grid) {
         while (end > first && blank(end - 1)) --end;
         return end;
     };
-    r.title = [&grid](int c) { return grid.fixedRows() > 0 ? grid.cell(c, 0) : QString(); };
+    r.title = [&grid](int c) { return grid.fixedRows() > 0 ? titleWithoutSortMark(grid.cell(c, 0)) : QString(); };
     r.cell = [&grid](int row, int c) { return grid.cell(c, row); };
     r.width = [&grid](int c) { return grid.colWidth(c); };
     r.numeric = [&grid](int c) { return grid.isColumnNumeric(c); };
@@ -64,7 +73,10 @@ ShownGrid shownGrid(const GridReader& reader) {
     for (int row = reader.firstRow; row < end; ++row) {
         if (reader.view && reader.view->isRowHidden(row)) continue;
         QStringList line;
-        for (int c : columns) line << reader.cell(row, c);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            line << reader.cell(row, columns[i]);
+            if (reader.typed && reader.typed(row, columns[i])) out.typed.insert({int(out.rows.size()), int(i)});
+        }
         out.rows.push_back(line);
     }
     return out;

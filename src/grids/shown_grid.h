@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 class QTableView;
@@ -24,6 +25,7 @@ struct GridReader {
     std::function<QString(int row, int column)> cell;
     std::function<int(int column)> width;      // pixels
     std::function<bool(int column)> numeric;   // the column holds numbers
+    std::function<bool(int row, int column)> typed;  // a value the user typed over; empty: none
 };
 
 GridReader readerOf(const DataGrid& grid);
@@ -38,7 +40,11 @@ struct ShownColumn {
 struct ShownGrid {
     std::vector<ShownColumn> columns;
     std::vector<QStringList> rows;
+    std::set<std::pair<int, int>> typed;  // (row, column) of rows and columns here typed over by the user
 };
+
+// A title as it leaves the program: without the sort mark a title click adds.
+QString titleWithoutSortMark(const QString& title);
 
 // The shown columns and the rows not hidden by a filter.
 ShownGrid shownGrid(const GridReader& reader);

@@ -39,6 +39,13 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const db::FieldDef* field = grid_->columnField(index.column());
     if (field && grid_->cellColorHook()) grid_->cellColorHook()(grid_, *field, background, font, dataRow);
 
+    // A value the user typed over is no value of the database: italic on a tint.
+    if (grid_->isCellTyped(index.row(), index.column())) {
+        background = typedCellColor();
+        textColor = QColor(Qt::black);
+        font.setItalic(true);
+    }
+
     // The current cell is the selected one; with stripes on it keeps its
     // row's colours and only the focus rectangle marks it.
     const bool selected = index == grid_->currentIndex();

@@ -150,6 +150,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (f < 0 || index.row() >= table_->rowCount()) return false;
     const auto v = valueFromEditText(table_->fields()[size_t(f)], value.toString());
     if (!v) return false;  // not a value of the field's kind: the cell keeps its old one
+    // Marked first: the change signal of setValueAt finds it typed.
+    if (table_->valueAt(index.row(), f).text() != v->text()) table_->markTyped(index.row(), f);
     table_->setValueAt(index.row(), f, *v);
     return true;
 }

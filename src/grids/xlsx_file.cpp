@@ -1,9 +1,12 @@
 #include "grids/xlsx_file.h"
 
 #include "db/format.h"
+#include "grids/data_grid.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -11,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace grids {
 
@@ -28,26 +32,66 @@ int decimalsShown(const QString& text) {
     return point < 0 ? 0 : int(text.size()) - point - 1;
 }
 
-// One format per number of decimals, made when first needed.
-class NumberFormats {
+// The number codes of dates as the grids write them.
+constexpr int kDate = -2;
+constexpr int kDateTime = -3;
+constexpr int kText = -4;
+
+// One format per number code and tint, made when first needed. A typed-over
+// cell is filled with the grid's tint and set in italics, as on screen.
+class CellFormats {
 public:
-    explicit NumberFormats(lxw_workbook* book) : book_(book) {}
-    lxw_format* forDecimals(int decimals) {
-        auto it = formats_.find(decimals);
+    explicit CellFormats(lxw_workbook* book) : book_(book) {}
+    // decimals: the decimals a number shows, -1 general, or one of the codes above.
+    lxw_format* get(int decimals, bool typed) {
+        auto it = formats_.find({decimals, typed});
         if (it != formats_.end()) return it->second;
+        if (decimals == kText && !typed) return nullptr;
         lxw_format* f = workbook_add_format(book_);
-        const QByteArray code = decimals < 0   ? QByteArray("General")
-                                : decimals == 0 ? QByteArray("0")
-                                                : "0." + QByteArray(decimals, '0');
-        format_set_num_format(f, code.constData());
-        formats_.emplace(decimals, f);
+        QByteArray code;
+        if (decimals == kDate) code = "yyyy/mm/dd";
+        else if (decimals == kDateTime) code = "yyyy/mm/dd hh:mm:ss";
+        else if (decimals == -1) code = "General";
+        else if (decimals == 0) code = "0";
+        else if (decimals > 0) code = "0." + QByteArray(decimals, '0');
+        if (!code.isEmpty()) format_set_num_format(f, code.constData());
+        if (typed) {
+            const QColor tint = typedCellColor();
+            format_set_bg_color(f, lxw_color_t((tint.red() << 16) | (tint.green() << 8) | tint.blue()));
+            format_set_italic(f);
+        }
+        formats_.emplace(std::make_pair(decimals, typed), f);
         return f;
     }
 
 private:
     lxw_workbook* book_;
-    std::map<int, lxw_format*> formats_;
+    std::map<std::pair<int, bool>, lxw_format*> formats_;
 };
+
+// A date or a timestamp as the grids show them ("2026/06/01", "2026/06/01 10:02:03").
+std::optional<QDateTime> dateCell(const QString& text) {
+    if (text.size() != 10 && text.size() != 19) return std::nullopt;
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4}/\d{2}/\d{2}( \d{2}:\d{2}:\d{2})?$)"));
+    if (!form.match(text).hasMatch()) return std::nullopt;
+    const QDateTime at = text.size() == 10
+                             ? QDateTime(QDate::fromString(text, QStringLiteral("yyyy/MM/dd")), QTime(0, 0))
+                             : QDateTime::fromString(text, QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    // Excel counts days from 1900: earlier dates stay text.
+    if (!at.isValid() || at.date().year() < 1900) return std::nullopt;
+    return at;
+}
+
+lxw_datetime excelDateTime(const QDateTime& at) {
+    lxw_datetime d{};
+    d.year = at.date().year();
+    d.month = at.date().month();
+    d.day = at.date().day();
+    d.hour = at.time().hour();
+    d.min = at.time().minute();
+    d.sec = at.time().second();
+    return d;
+}
 
 QString failure(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
@@ -66,7 +110,8 @@ QString sheetName(const QString& wanted) {
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
-bool writeXlsx(const QString& path, const ShownGrid& sheet, const QString& name, QString* error) {
+bool writeXlsx(const QString& path, const ShownGrid& sheet, const PageHeading& heading, QString* error) {
+    const QString name = QStringList{heading.caption, heading.productId.trimmed()}.join(QLatin1Char(' ')).trimmed();
     // The library writes where it is told as it goes: into a folder of our
     // own first, then over the chosen file in one step.
     QTemporaryDir scratch;
@@ -92,7 +137,7 @@ bool writeXlsx(const QString& path, const ShownGrid& sheet, const QString& name,
         }
         lxw_format* bold = workbook_add_format(book.get());
         format_set_bold(bold);
-        NumberFormats numbers(book.get());
+        CellFormats formats(book.get());
 
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
             const ShownColumn& column = sheet.columns[c];
@@ -105,14 +150,30 @@ bool writeXlsx(const QString& path, const ShownGrid& sheet, const QString& name,
             const auto row = lxw_row_t(r + 1);
             for (size_t c = 0; c < sheet.columns.size() && int(c) < line.size(); ++c) {
                 const QString& text = line[int(c)];
-                if (text.isEmpty()) continue;
+                const bool typed = sheet.typed.count({int(r), int(c)}) > 0;
                 double value = 0;
-                if (sheet.columns[c].numeric && db::parseNumber(text, value))
-                    worksheet_write_number(ws, row, lxw_col_t(c), value, numbers.forDecimals(decimalsShown(text.trimmed())));
-                else
-                    worksheet_write_string(ws, row, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+                if (text.isEmpty()) {
+                    if (typed) worksheet_write_blank(ws, row, lxw_col_t(c), formats.get(kText, true));
+                } else if (sheet.columns[c].numeric && db::parseNumber(text, value)) {
+                    worksheet_write_number(ws, row, lxw_col_t(c), value, formats.get(decimalsShown(text.trimmed()), typed));
+                } else if (const std::optional<QDateTime> at = dateCell(text)) {
+                    lxw_datetime d = excelDateTime(*at);
+                    worksheet_write_datetime(ws, row, lxw_col_t(c), &d,
+                                             formats.get(text.size() == 10 ? kDate : kDateTime, typed));
+                } else {
+                    // Ids, barcodes and document numbers stay text: leading zeros and every digit kept.
+                    worksheet_write_string(ws, row, lxw_col_t(c), text.toUtf8().constData(), formats.get(kText, typed));
+                }
             }
         }
+        // Under the rows, after a blank one: the product and options of the
+        // run, and what the heading says of filters and typed values.
+        QStringList notes;
+        if (!productLine(heading).isEmpty()) notes << productLine(heading);
+        notes << heading.notes;
+        for (int n = 0; n < notes.size(); ++n)
+            worksheet_write_string(ws, lxw_row_t(sheet.rows.size() + 2 + size_t(n)), 0, notes[n].toUtf8().constData(),
+                                   nullptr);
         const lxw_error closed = workbook_close(book.release());
         if (closed != LXW_NO_ERROR) {
             *error = failure(closed);

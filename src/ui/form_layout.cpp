@@ -9,6 +9,7 @@
 #include "ui/radio_group.h"
 
 #include <QGroupBox>
+#include <QDate>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -52,6 +53,9 @@ QFont tahomaFont(int pixelSize, bool bold) {
 }
 
 constexpr quint32 kLightYellow = 8454143;  // red 255, green 255, blue 128
+
+// The name box's text while disabled: dark enough to read (about 15:1 on the yellow).
+QColor nameBoxTextColor() { return QColor(0x26, 0x26, 0x26); }
 constexpr quint32 kAqua = 16776960;        // red 0, green 255, blue 255
 constexpr quint32 kWindowText = 0xFF000008;
 
@@ -290,14 +294,21 @@ void FormOrlimar::buildControls() {
     yellow.setColor(QPalette::Base, grids::colorFromValue(kLightYellow));  // every colour group, disabled too
     Edit1 = makeEdit(Panel1, "Edit1", QRect(16, 8, 153, 21), QStringLiteral("Edit1"));
     Edit1->setPalette(yellow);
+    Edit1->setToolTip(QStringLiteral("商品編號、條碼或暫時編號；Enter 查詢 (Ctrl+L 或 Alt+D 從任何地方回到這裡)"));
     Edit2 = makeEdit(Panel1, "Edit2", QRect(168, 8, 281, 21), QStringLiteral("Edit2"));
-    Edit2->setPalette(yellow);
+    // The name box stays disabled, but the name is where a clerk confirms the
+    // product: its text keeps a contrast of well over 4.5:1 on the yellow.
+    QPalette nameBox = yellow;
+    nameBox.setColor(QPalette::Disabled, QPalette::Text, nameBoxTextColor());
+    Edit2->setPalette(nameBox);
     Edit2->setEnabled(false);
     SpeedButton1 = makeSpeedButton(Panel1, "SpeedButton1", QRect(449, 3, 73, 32), QStringLiteral("查詢"));
     setPicture(SpeedButton1, QIcon(magnifierPicture()), 22);
     // Finding a product by a part of its name, id or barcode (F3, Ctrl+F).
     SearchButton = makeSpeedButton(Panel1, "SearchButton", QRect(524, 3, 73, 32), QStringLiteral("找商品"));
     SearchButton->setToolTip(QStringLiteral("依名稱、編號或條碼找商品 (F3)"));
+    // Narrower than this, the product bar's buttons would leave the window.
+    setMinimumSize(SearchButton->geometry().right() + 4, 300);
 
     // --- the ten tabs ---
     PageControl1 = named(new PageControl(Panel2), "PageControl1", QRect(1, 1, 804, 400));
@@ -408,7 +419,9 @@ void FormOrlimar::buildControls() {
 
     // --- tab 9: yearly sales ---
     Panel11 = makePanel(TabSheet10, "Panel11", QRect(0, 0, 796, 41), Align::Top);
-    Edit_Year = makeEdit(Panel11, "Edit_Year", QRect(9, 9, 40, 21), QStringLiteral("2008"));
+    Edit_Year = makeEdit(Panel11, "Edit_Year", QRect(9, 9, 40, 21),
+                         QString::number(options_.clock ? options_.clock().year() : QDate::currentDate().year()));
+    Edit_Year->setToolTip(QStringLiteral("年份；Enter 查詢"));
     SpeedButton7 = makeSpeedButton(Panel11, "SpeedButton7", QRect(53, 9, 39, 22), QStringLiteral("查詢"));
     ChartButton = makeSpeedButton(Panel11, "ChartButton", QRect(96, 9, 39, 22), QStringLiteral("圖表"));
     Panel12 = makePanel(TabSheet10, "Panel12", QRect(0, 41, 379, 331), Align::Left);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace ui {
 
@@ -94,8 +95,23 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     } catch (const db::Error&) {
     }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
+    recordRun(tab);
     showStrip();
 }
+
+namespace {
+// Where a tab's rows come from again: the product bar's 查詢, or the tab's own button.
+QString refreshHint(const FormOrlimar& w, int tab) {
+    switch (tab) {
+    case 4: return w.SpeedButton2->text();
+    case 5: return w.SpeedButton3->text();
+    case 6:
+    case 8:
+    case 9: return QStringLiteral("本頁的 ") + w.SpeedButton7->text();
+    default: return w.SpeedButton1->text();
+    }
+}
+}  // namespace
 
 void FormOrlimar::showStrip() {
     const size_t tab = size_t(PageControl1->currentIndex());
@@ -103,12 +119,25 @@ void FormOrlimar::showStrip() {
     if (!run) {
         StatusLabel->clear();
     } else if (run->key != productKey()) {
-        StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 查詢 更新").arg(run->key));
+        StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 %2 更新").arg(run->key, refreshHint(*this, int(tab))));
     } else if (!run->productFound) {
         StatusLabel->setText(inquiries::productNotFoundText(run->key));
     } else {
-        const QString whose = run->name.isEmpty() ? run->key : run->key + QLatin1Char(' ') + run->name;
-        StatusLabel->setText(QStringLiteral("%1 · %2 筆 · %3 ms").arg(whose).arg(run->rows).arg(run->milliseconds));
+        QStringList parts{run->name.isEmpty() ? run->key : run->key + QLatin1Char(' ') + run->name};
+        const RunLabel* label = nullptr;
+        for (const auto& [grid, l] : runLabels_)
+            if (l.tab == int(tab) && (!label || l.at > label->at)) label = &l;
+        if (label && !label->optionsText().isEmpty()) parts << label->optionsText();
+        parts << QStringLiteral("%1 筆").arg(run->rows) << QStringLiteral("%1 ms").arg(run->milliseconds);
+        StatusLabel->setText(parts.join(QStringLiteral(" · ")));
+    }
+    // Values typed over on this tab are no database values: the strip says so whatever else it says.
+    int typed = 0;
+    if (QWidget* page = PageControl1->currentWidget())
+        for (const grids::DataGrid* grid : page->findChildren<grids::DataGrid*>()) typed += grid->typedCellCount();
+    if (typed > 0) {
+        const QString note = QStringLiteral("已手動修改 %1 格，僅在畫面上").arg(typed);
+        StatusLabel->setText(StatusLabel->text().isEmpty() ? note : StatusLabel->text() + QStringLiteral(" · ") + note);
     }
 }
 
@@ -144,6 +173,8 @@ void FormOrlimar::showEvent(QShowEvent* event) {
 
 void FormOrlimar::FormShow() {
     TabSheet5->setEnabled(flags_.costControl == 0);
+    if (flags_.costControl != 0)
+        PageControl1->setTabToolTip(PageControl1->indexOf(TabSheet5), QStringLiteral("成本管制中：不提供匯整資料"));
     hideCostColumns();
 }
 

@@ -7,10 +7,12 @@
 #include "db/session.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/store_sales.h"
+#include "ui/run_label.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class QGroupBox;
@@ -82,6 +84,8 @@ public:
     void ProductPicked(const QString& id, const QString& name);
     // The bottom strip for the visible tab: its last run's product, rows and time.
     void showStrip();
+    // The run that filled a grid (its product, options and time); nullptr before any.
+    const RunLabel* runLabelOf(const QWidget* grid) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -128,6 +132,11 @@ private:
     };
     std::vector<std::optional<TabRun>> lastRuns_;
     std::optional<std::pair<QString, bool>> lastLookup_;  // key, whether a product has it
+    // Each grid's run, kept when its inquiry finished; the options are those
+    // of the request built last, which is the run's.
+    void recordRun(int tab);
+    std::map<const QWidget*, RunLabel> runLabels_;
+    mutable inquiries::Options lastOptions_;
 
 public:
     // --- controls, named as the business knows them ------------------------

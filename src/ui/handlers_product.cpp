@@ -75,6 +75,7 @@ void FormOrlimar::runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& 
 }
 
 inquiries::Request FormOrlimar::request(inquiries::Options options) const {
+    lastOptions_ = options;
     return {*session_, productKey(), std::move(options), flags_, options_.clock()};
 }
 

@@ -5,6 +5,7 @@
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
 #include "ui/grid_menus.h"
+#include "ui/keyboard.h"
 
 #include "ui/product_search_box.h"
 
@@ -46,6 +47,7 @@ void FormOrlimar::wireEvents() {
     connect(ChartButton, &QToolButton::clicked, this, &FormOrlimar::ChartButtonClick);
     connect(AdvStringGrid1, &QTableWidget::itemSelectionChanged, this, &FormOrlimar::AdvStringGrid1Click);
     connect(AdvStringGrid1, &grids::StringGrid::cellClickedAt, this, &FormOrlimar::AdvStringGrid1ClickCell);
+    wireKeyboard(*this);   // back to the product box, tab switching from a grid, Enter in the year box
     wireGridMenus(*this);  // every grid's print heading, its filter's counts to the bottom strip
 }
 

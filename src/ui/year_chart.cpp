@@ -90,16 +90,12 @@ void YearChart::showData(const YearChartData& data, const QString& title) {
 
 void FormOrlimar::ChartButtonClick() {
     auto* chart = findChild<YearChart*>(QStringLiteral("YearChart"), Qt::FindDirectChildrenOnly);
-    if (!chart) {
-        chart = new YearChart(this);
-        chart->move(frameGeometry().center() - chart->rect().center());  // over the main window
-    }
-    // The grid's rows are the product's of the tab's last run.
-    const size_t yearly = size_t(PageControl1->indexOf(TabSheet10));
-    const bool ran = yearly < lastRuns_.size() && lastRuns_[yearly];
-    const QString title = ran ? (lastRuns_[yearly]->key + QLatin1Char(' ') + lastRuns_[yearly]->name).trimmed()
-                              : (productKey() + QLatin1Char(' ') + Edit2->text()).trimmed();
+    if (!chart) chart = new YearChart(this);
+    // The grid's rows are those of its own run, whatever the product box says now.
+    const RunLabel* run = runLabelOf(AdvStringGrid1);
+    const QString title = run ? run->product() : QString();
     chart->showData(yearChartData(*AdvStringGrid1), title);
+
     chart->show();
     chart->raise();
     chart->activateWindow();

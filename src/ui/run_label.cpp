@@ -1,0 +1,118 @@
+// Each grid's run record, kept when its inquiry finished.
+#include "ui/run_label.h"
+
+#include "db/client_table.h"
+#include "db/error.h"
+#include "grids/data_grid.h"
+#include "grids/string_grid.h"
+#include "inquiries/product.h"
+#include "ui/form_orlimar.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace ui {
+
+namespace {
+enum TabIndex { kStoreSales = 2, kPurchases = 6, kOrders = 8, kYearly = 9 };
+}  // namespace
+
+QString RunLabel::product() const {
+    const QString id = productId.isEmpty() ? key : productId;
+    QString out = productName.isEmpty() ? id : id + QLatin1Char(' ') + productName;
+    // A barcode or temporary id typed: the reader sees what was asked too.
+    if (!key.isEmpty() && key != id) out += QStringLiteral("（%1）").arg(key);
+    return out.trimmed();
+}
+
+QString RunLabel::optionsText() const {
+    switch (tab) {
+    case kStoreSales:
+        if (!options.warehouse) return QStringLiteral("全部門市");
+        return QStringLiteral("倉庫：%1").arg(QStringList{*options.warehouse, warehouseName}.join(QLatin1Char(' ')).trimmed());
+    case kPurchases:
+    case kOrders:
+        return options.all ? QStringLiteral("所有資料") : QStringLiteral("最近資料");
+    case kYearly:
+        if (options.month) return QStringLiteral("%1 月份").arg(*options.month);
+        return QStringLiteral("%1 年").arg(options.year);
+    default:
+        return {};
+    }
+}
+
+QStringList RunLabel::fileTags() const {
+    switch (tab) {
+    case kStoreSales:
+        if (options.warehouse && !options.warehouse->trimmed().isEmpty()) return {options.warehouse->trimmed()};
+        return {};
+    case kPurchases:
+    case kOrders:
+        return options.all ? QStringList{QStringLiteral("所有")} : QStringList{QStringLiteral("最近")};
+    case kYearly:
+        if (options.month) return {QString(*options.month).remove(QLatin1Char('/'))};
+        return {options.year.trimmed()};
+    default:
+        return {};
+    }
+}
+
+void FormOrlimar::recordRun(int tab) {
+    RunLabel label;
+    label.tab = tab;
+    label.caption = PageControl1->tabText(tab);
+    label.key = productKey();
+    label.options = lastOptions_;
+    label.at = QDateTime(options_.clock(), QTime::currentTime());
+    label.productId = label.key;
+    label.productName = Edit2->text();
+    // Enter looks the key up by id alone; a barcode leaves the name box empty
+    // though the inquiries found the product by it.
+    try {
+        const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*session_, label.key);
+        if (!match.id.isEmpty()) {
+            label.productId = match.id;
+            label.productName = match.name;
+        }
+    } catch (const db::Error&) {
+        // The label keeps the key and the name box's text.
+    }
+    if (label.options.warehouse && CDS_Stock->isActive()) {
+        const int id = CDS_Stock->fieldIndex(QStringLiteral("STOCK_ID"));
+        const int name = CDS_Stock->fieldIndex(QStringLiteral("STOCK_NAME"));
+        for (int r = 0; id >= 0 && name >= 0 && r < CDS_Stock->rowCount(); ++r)
+            if (CDS_Stock->valueAt(r, id).text().trimmed() == label.options.warehouse->trimmed())
+                label.warehouseName = CDS_Stock->valueAt(r, name).text().trimmed();
+    }
+
+    std::optional<TabRun>& run = lastRuns_[size_t(tab)];
+    if (run) {
+        // Rows found, or a product with the key as id or barcode: not unknown.
+        if (run->rows > 0 || label.productId != label.key || !label.productName.isEmpty()) run->productFound = true;
+        run->name = (label.productId != label.key ? label.productId + QLatin1Char(' ') : QString()) + label.productName;
+        run->name = run->name.trimmed();
+    }
+
+    QWidget* grid = nullptr;
+    switch (tab) {
+    case 0: grid = zebdbgrid1; break;
+    case 1: grid = zebdbgrid2; break;
+    case 2: grid = zebdbgrid3; break;
+    case 3: grid = zebdbgrid4; break;
+    case 4: grid = StringGrid1; break;
+    case 5: grid = DBGrid1; break;
+    case 6: grid = DBGrid2; break;
+    case 7: grid = zebdbgrid5; break;
+    case 8: grid = DBGrid3; break;
+    case 9: grid = label.options.month ? AdvStringGrid2 : AdvStringGrid1; break;
+    default: return;
+    }
+    runLabels_[grid] = label;
+}
+
+const RunLabel* FormOrlimar::runLabelOf(const QWidget* output) const {
+    const auto it = runLabels_.find(output);
+    return it == runLabels_.end() ? nullptr : &it->second;
+}
+
+}  // namespace ui

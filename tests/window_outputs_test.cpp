@@ -1,0 +1,442 @@
+// What leaves the window is labelled by the run that filled the grid, not by
+// the product box; typed-over cells show and are said; the strip resolves
+// every key an inquiry resolves and names the button that refreshes a tab;
+// the stock chart opens on the movements and zooms on its dates; the keys and
+// the smallest window. Read back with pdftotext; screenshots go to
+// $ORLIMAR_SCREENSHOTS when it is set.
+#include "grids/data_grid.h"
+#include "grids/filter_bar.h"
+#include "grids/lookup_combo.h"
+#include "grids/grid_export.h"
+#include "grids/grid_filter.h"
+#include "grids/string_grid.h"
+#include "support/temp_dir.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "ui/stock_chart.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void shoot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    widget->grab().save(QDir(folder).filePath(name));
+}
+
+void pdfFirstPage(const QString& pdf, const QString& name) {
+    const QString folder = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                                   QDir(folder).filePath(name)});
+}
+
+// Two products; A0001 has a barcode, receipts under its id, its barcode and a
+// temporary id, sales over more than a year and a purchase order.
+void plant(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+            "VALUES ('A0001', '高山烏龍茶', '4712345000015', 50, 30, 10, 2)");
+    db.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+            "VALUES ('A0002', '阿里山金萱茶', 1, 1, 0, 1)");
+    db.exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P1', '峰茗')");
+    db.exec("INSERT INTO INSTORAGE_MASTER (MASTERBILLID, AGREE) VALUES ('IN1', 'Y')");
+    db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, PROD_BARCODE, PROVIDER_ID, "
+            "STOCK_ID, QTY, GIVE_QTY, NET_COST) VALUES ('IN1', '2007/01/10', '進貨', '070110-090000 000', 'A0001', "
+            "'4712345000015', 'P1', 'W01', 10, 0, 4)");
+    db.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, TEMPPRODID, PROVIDER_ID, "
+            "STOCK_ID, QTY, GIVE_QTY, NET_COST) VALUES ('IN1', '2007/02/10', '進貨', '070210-090000 000', '', 'T-77', "
+            "'P1', 'W01', 1, 0, 4)");
+    for (int i = 0; i < 5; ++i)
+        db.exec(QStringLiteral("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, AMT) "
+                               "VALUES ('SA%1', '%2', '銷貨', '080101-090000 000', 'A0001', 1, 50)")
+                    .arg(i)
+                    .arg(QDate(2008, 3, 1).addMonths(-3 * i).toString(QStringLiteral("yyyy/MM/dd"))));
+}
+
+double ms(const QDate& d) { return double(QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch()); }
+
+TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(5);
+    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    w.Edit1->setText(QStringLiteral("A0002"));
+    w.Edit2->setText(QStringLiteral("阿里山金萱茶"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 展示 更新"));
+
+    grids::GridExporter* exporter = grids::exporterOf(w.DBGrid1);
+    EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".pdf"))).fileName(),
+              QStringLiteral("存量明細_A0001_20080331.pdf"));
+    testsupport::TempDir folder;
+    const QString pdf = folder.file(QStringLiteral("ledger.pdf"));
+    exporter->setAskFileName([pdf](QWidget*) { return pdf; });
+    ASSERT_TRUE(exporter->exportPdf());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("A0001 高山烏龍茶"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("A0002")));
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已匯出 A0001 高山烏龍茶 "))) << w.StatusLabel->text().toStdString();
+    pdfFirstPage(pdf, QStringLiteral("stale-ledger-pdf"));
+
+    const QString printed = folder.file(QStringLiteral("printed.pdf"));
+    QString proposed;
+    exporter->setAskPrinter([&](QPrinter& printer, QWidget*) {
+        proposed = printer.docName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    ASSERT_TRUE(exporter->print());
+    EXPECT_EQ(proposed, QStringLiteral("存量明細_A0001_20080331"));
+    EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("A0001 高山烏龍茶")));
+    EXPECT_EQ(w.StatusLabel->text(),
+              QStringLiteral("已列印 A0001 高山烏龍茶 %1 筆，1 頁：%2").arg(w.tempCDS->rowCount()).arg(QDir::toNativeSeparators(printed)));
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(RunLabels, OptionsOfTheRunNameTheFileAndTheHeading) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(6);
+    w.RadioGroup1->setItemIndex(1);
+    w.SpeedButton4Click();
+    w.RadioGroup1->setItemIndex(0);  // changed since: the grid still holds every line
+    grids::GridExporter* exporter = grids::exporterOf(w.DBGrid2);
+    EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".csv"))).fileName(),
+              QStringLiteral("採購記錄_A0001_所有_20080331.csv"));
+    EXPECT_EQ(exporter->heading().options, QStringLiteral("所有資料"));
+    EXPECT_TRUE(grids::productLine(exporter->heading()).startsWith(QStringLiteral("商品：A0001 高山烏龍茶 · 所有資料 · 查詢：2008/03/31")))
+        << grids::productLine(exporter->heading()).toStdString();
+}
+
+TEST(RunLabels, StoreSalesWarehouseIsInTheStripTheFileNameTheHeadingAndChineseTitles) {
+    WindowFixture f;
+    plant(f.database);
+    f.database.exec("INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES ('W01', '福華')");
+    f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, STOCK_ID, PROD_ID, SAL_QTY, AMT) "
+                    "VALUES ('2008/03/31', 1, 'W01', 'A0001', 2, 100)");
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(2);
+    w.wwDBLookupCombo1BeforeDropDown();
+    w.wwDBLookupCombo1->setText(QStringLiteral("W01"));
+    w.SpeedButton6Click();
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 高山烏龍茶 · 倉庫：W01 福華 · 1 筆")))
+        << w.StatusLabel->text().toStdString();
+    grids::GridExporter* exporter = grids::exporterOf(w.zebdbgrid3);
+    EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".csv"))).fileName(),
+              QStringLiteral("門市銷售_A0001_W01_20080331.csv"));
+    EXPECT_EQ(exporter->heading().options, QStringLiteral("倉庫：W01 福華"));
+    const db::TextTable text = grids::gridText(*w.zebdbgrid3, grids::Cells::All);
+    EXPECT_EQ(text.titles.mid(0, 3), (QStringList{QStringLiteral("銷售日期"), QStringLiteral("銷售單號"), QStringLiteral("序號")}));
+    EXPECT_EQ(w.zebdbgrid3->columnTitle(0), QStringLiteral("SAL_DATE"));  // the grid keeps its own
+}
+
+TEST(RunLabels, StaleSummaryChartIsTitledByItsOwnRun) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(4);
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    w.Edit1->setText(QStringLiteral("A0002"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 檢視資料 更新"));
+    QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
+    auto* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->view()->chart()->title().contains(QStringLiteral("A0001 高山烏龍茶")));
+    EXPECT_FALSE(chart->view()->chart()->title().contains(QStringLiteral("A0002")));
+    EXPECT_EQ(chart->windowTitle(), QStringLiteral("匯整資料 · A0001 高山烏龍茶 · 庫存圖表"));
+}
+
+TEST(BottomStripKeys, BarcodeAndTemporaryIdAreNeverCalledUnknown) {
+    struct Case {
+        const char* key;
+        const char* head;  // how the strip starts
+    };
+    const Case cases[] = {
+        {"A0001", "A0001 高山烏龍茶 · 1 筆"},
+        {"4712345000015", "4712345000015 A0001 高山烏龍茶 · 1 筆"},
+        {"T-77", "T-77 · 1 筆"},
+        {"ZZ999", "查無此商品：ZZ999"},
+    };
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        w.Edit1->setText(QString::fromUtf8(c.key));
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(w.StatusLabel->text().startsWith(QString::fromUtf8(c.head))) << w.StatusLabel->text().toStdString();
+    }
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(BottomStripKeys, StaleHintNamesTheButtonThatRefreshesTheTab) {
+    struct Case {
+        int tab;
+        const char* hint;
+    };
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    for (const Case c : {Case{0, "查詢"}, Case{4, "檢視資料"}, Case{5, "展示"}, Case{9, "本頁的 查詢"}}) {
+        SCOPED_TRACE(c.tab);
+        w.Edit1->setText(QStringLiteral("A0001"));
+        w.PageControl1->setCurrentIndex(c.tab);
+        if (c.tab == 0) w.SpeedButton1Click();
+        if (c.tab == 4) w.SpeedButton2Click();
+        if (c.tab == 5) w.SpeedButton3Click();
+        if (c.tab == 9) QTest::keyClick(w.Edit_Year, Qt::Key_Return);  // Enter in the year box runs the year
+        w.Edit1->setText(QStringLiteral("A0002"));
+        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 %1 更新").arg(QString::fromUtf8(c.hint)));
+    }
+}
+
+TEST(BottomStripKeys, YearBoxStartsAtTheClocksYearAndTheCostControlledTabSaysWhy) {
+    WindowFixture f;
+    f.today = QDate(2026, 12, 15);
+    f.settings.writeHalvernIni(QStringLiteral("[privite]\nCOST_CTRL=1\n"));
+    ui::FormOrlimar& w = f.open();
+    w.show();
+    EXPECT_EQ(w.Edit_Year->text(), QStringLiteral("2026"));
+    EXPECT_FALSE(w.TabSheet5->isEnabled());
+    EXPECT_TRUE(w.PageControl1->tabToolTip(4).contains(QStringLiteral("成本管制中")));
+}
+
+TEST(TypedCells, AreMarkedCountedAndSaidInEveryOutput) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    grids::DataGrid& grid = *w.DBGrid1;
+    int quantity = -1;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnTitle(c) == QStringLiteral("數量")) quantity = c;
+    ASSERT_GE(quantity, 0);
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, quantity), QStringLiteral("99")));
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(1, quantity), QStringLiteral("98")));
+    EXPECT_TRUE(grid.isCellTyped(0, quantity));
+    EXPECT_FALSE(grid.isCellTyped(2, quantity));
+    EXPECT_EQ(grid.typedCellCount(), 2);
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 已手動修改 2 格，僅在畫面上"))) << w.StatusLabel->text().toStdString();
+    w.show();
+    shoot(&w, QStringLiteral("typed-cells.png"));
+
+    grids::GridExporter* exporter = grids::exporterOf(&grid);
+    testsupport::TempDir folder;
+    const QString csv = folder.file(QStringLiteral("ledger.csv"));
+    exporter->setAskFileName([csv](QWidget*) { return csv; });
+    ASSERT_TRUE(exporter->exportCsv());
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral("（含手動修改 2 格，僅在畫面上）")));
+    exporter->copyToClipboard();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\t99\t")));
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral("（含手動修改 2 格，僅在畫面上）")));
+    const QString pdf = folder.file(QStringLiteral("ledger.pdf"));
+    exporter->setAskFileName([pdf](QWidget*) { return pdf; });
+    ASSERT_TRUE(exporter->exportPdf());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("含手動修改的值 2 格")));
+
+    // The next run replaces the rows and forgets what was typed.
+    w.SpeedButton3Click();
+    EXPECT_EQ(grid.typedCellCount(), 0);
+}
+
+TEST(OutputTitles, CarryNoSortMark) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.SpeedButton1Click();
+    w.zebdbgrid1TitleClick(3);
+    ASSERT_TRUE(w.zebdbgrid1->columnTitle(3).startsWith(QChar(0x25B2)));
+    const db::TextTable text = grids::gridText(*w.zebdbgrid1, grids::Cells::All);
+    for (const QString& title : text.titles) {
+        EXPECT_FALSE(title.contains(QChar(0x25B2)));
+        EXPECT_FALSE(title.contains(QChar(0x25BC)));
+    }
+    EXPECT_EQ(text.titles.value(3), grids::titleWithoutSortMark(w.zebdbgrid1->columnTitle(3)));
+}
+
+TEST(FilteredOutput, HeadingNamesTheFilter) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    grids::GridFilter& filter = *grids::filterOf(w.DBGrid1);
+    filter.open();
+    filter.bar()->fromBox()->setText(QStringLiteral("20070601"));
+    filter.bar()->toBox()->setText(QStringLiteral("096/12/31"));  // the Republic-of-China year
+    EXPECT_EQ(filter.shownRows(), 3);  // the sales of 2007/06/01, 2007/09/01 and 2007/12/01
+    const QString note = grids::filterNote(filter);
+    EXPECT_EQ(note, QStringLiteral("篩選：2007/06/01–2007/12/31 · 3 / %1 筆").arg(filter.totalRows()));
+    testsupport::TempDir folder;
+    const QString pdf = folder.file(QStringLiteral("filtered.pdf"));
+    grids::exporterOf(w.DBGrid1)->setAskFileName([pdf](QWidget*) { return pdf; });
+    ASSERT_TRUE(grids::exporterOf(w.DBGrid1)->exportPdf());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("篩選：2007/06/01–2007/12/31")));
+
+    // A text that is no date: the box turns red and bounds nothing.
+    filter.bar()->toBox()->setText(QStringLiteral("2007/13/01"));
+    EXPECT_TRUE(filter.bar()->toBox()->property("invalidDate").toBool());
+    EXPECT_EQ(filter.shownRows(), filter.totalRows() - 2);  // the from-date alone
+}
+
+TEST(StockChartSpans, RangeButtonsWheelAndDragChangeTheDatesShown) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.PageControl1->setCurrentIndex(4);
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
+    auto* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chart));
+    EXPECT_TRUE(w.frameGeometry().contains(chart->frameGeometry().center()));  // over the main window
+
+    // Everything: from the first movement, the opening drawn there, not from 2000.
+    const auto [from, to] = chart->visibleRange();
+    EXPECT_GT(from, ms(QDate(2006, 12, 1)));
+    EXPECT_LT(from, ms(QDate(2007, 1, 10)));
+    EXPECT_GT(to, ms(QDate(2008, 3, 1)));
+    shoot(chart, QStringLiteral("stock-chart-all.png"));
+
+    QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("ThreeMonthsButton")), Qt::LeftButton);
+    const auto [from3, to3] = chart->visibleRange();
+    EXPECT_NEAR(from3, ms(QDate(2007, 12, 1)), 36e5 * 2);
+    EXPECT_GE(to3, ms(QDate(2008, 3, 1)));
+    // The mouse over the chart reads out the row in force at that date.
+    const QPoint over = chart->view()->viewport()->rect().center();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(over), chart->view()->viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart->view()->viewport(), &hover);
+    EXPECT_TRUE(chart->readout().startsWith(QStringLiteral("2007/12/01 · 銷貨 · 數量 -1 · 期末庫存 16"))) << chart->readout().toStdString();
+    shoot(chart, QStringLiteral("stock-chart-3-months-hover.png"));
+    chart->readOutAt(ms(QDate(2008, 3, 5)));
+    EXPECT_EQ(chart->readout(), QStringLiteral("2008/03/01 · 銷貨 · 數量 -1 · 期末庫存 15 · 平均成本 3"));
+    shoot(chart, QStringLiteral("stock-chart-3-months.png"));
+
+    QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("YearButton")), Qt::LeftButton);
+    EXPECT_NEAR(chart->visibleRange().first, ms(QDate(2007, 3, 1)), 36e5 * 2);
+
+    // The wheel narrows the span about the mouse; a drag moves it.
+    QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
+    const double before = chart->visibleRange().second - chart->visibleRange().first;
+    const QPoint middle = chart->view()->rect().center();
+    QWheelEvent wheel(middle, chart->view()->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart->view()->viewport(), &wheel);
+    const double after = chart->visibleRange().second - chart->visibleRange().first;
+    EXPECT_NEAR(after / before, 0.8, 0.01);
+    const double left = chart->visibleRange().first;
+    QTest::mousePress(chart->view()->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(100, 0)), chart->view()->viewport()->mapToGlobal(QPointF(middle + QPoint(100, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chart->view()->viewport(), &move);
+    QTest::mouseRelease(chart->view()->viewport(), Qt::LeftButton, Qt::NoModifier, middle + QPoint(100, 0));
+    EXPECT_LT(chart->visibleRange().first, left);  // dragged right: earlier dates come in
+
+    QPointer<ui::StockChart> open = chart;
+    QTest::keyClick(chart->view(), Qt::Key_Escape);
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
+}
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+TEST(WindowReach, DisabledNameBoxReadsAtAContrastOfAtLeast4Point5) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    EXPECT_FALSE(w.Edit2->isEnabled());
+    const QPalette& p = w.Edit2->palette();
+    const double text = luminance(p.color(QPalette::Disabled, QPalette::Text));
+    const double base = luminance(p.color(QPalette::Disabled, QPalette::Base));
+    const double ratio = (std::max(text, base) + 0.05) / (std::min(text, base) + 0.05);
+    EXPECT_GE(ratio, 4.5);
+    shoot(w.Panel1, QStringLiteral("name-box.png"));
+}
+
+TEST(WindowReach, KeysReturnToTheProductBoxAndSwitchTabsFromAGrid) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SpeedButton1Click();
+    w.zebdbgrid1->setFocus();
+    ASSERT_TRUE(w.zebdbgrid1->hasFocus());
+    QTest::keyClick(w.zebdbgrid1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(w.Edit1->hasFocus());
+    EXPECT_TRUE(w.Edit1->toolTip().contains(QStringLiteral("Ctrl+L")));
+
+    w.zebdbgrid1->setFocus();
+    QTest::keyClick(w.zebdbgrid1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    w.zebdbgrid2->setFocus();
+    QTest::keyClick(w.zebdbgrid2, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+
+    // Tab leaves the grid.
+    w.zebdbgrid2->setFocus();
+    QTest::keyClick(w.zebdbgrid2, Qt::Key_Tab);
+    EXPECT_FALSE(w.zebdbgrid2->hasFocus());
+}
+
+TEST(WindowReach, ProductBarButtonsStayInsideTheSmallestWindow) {
+    WindowFixture f;
+    ui::FormOrlimar& w = f.open();
+    w.show();
+    w.resize(200, 150);  // asked for less than the window allows
+    QTest::qWait(10);
+    EXPECT_GE(w.width(), w.minimumWidth());
+    for (QWidget* button : {static_cast<QWidget*>(w.SpeedButton1), static_cast<QWidget*>(w.SearchButton)}) {
+        const QRect inWindow(button->mapTo(&w, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(w.rect().contains(inWindow)) << button->objectName().toStdString();
+    }
+    shoot(&w, QStringLiteral("smallest-window.png"));
+}
+
+}  // namespace
