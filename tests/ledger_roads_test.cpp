@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -105,7 +106,9 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
         // (0 to 39) and day 3 (80 to 119) mix numbers of one and two, two and
         // three digits, which sort differently as text and as numbers.
         const int d = c.running ? pick(1, 12) : 0;
-        const int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
+        int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
+        // With ties, sale numbers of up to nine digits on one day too ("15" < "150007" < "16").
+        if (c.ties && pick(0, 4) == 0) saleNo = pick(0, 9) == 0 ? 123456789 : saleNo * int(std::pow(10, pick(1, 5))) + pick(0, 9);
         QString qty = QString::number(pick(-2, 6));
         if (pick(0, 19) == 0) qty = QStringLiteral("NULL");
         if (c.fractions && pick(0, 9) == 0) qty = QStringLiteral("0.1");

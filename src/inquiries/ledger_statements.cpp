@@ -155,24 +155,24 @@ const QString kTextAggregates = QStringLiteral(R"(
 // longer sale number, a missing price, a price from 41 943 up or below 0, or
 // (for a double price) one that is not its cents / 100 exactly, is read line
 // by line. QTY is the exact sum, turned into a double once.
-QString textOrderOf(const QString& n) {
-    QString e = QStringLiteral("%1 * 16e0 + 8").arg(n);
-    for (int d = 7; d >= 1; --d)
-        e = QStringLiteral("IIF(%1 < 1e%2, %1 * 16e%3 + %2, %4)")
-                .arg(n, QString::number(d), QString::number(8 - d), e);
-    return e;
+// (Three comparisons a line, halving the digit counts.)
+QString textOrderOf(const QString& n, int fewest = 1, int most = 8) {
+    if (fewest == most) return QStringLiteral("%1 * 16e%2 + %3").arg(n, QString::number(8 - most), QString::number(most));
+    const int middle = (fewest + most) / 2;
+    return QStringLiteral("IIF(%1 < 1e%2, %3, %4)")
+        .arg(n, QString::number(middle), textOrderOf(n, fewest, middle), textOrderOf(n, middle + 1, most));
 }
 
 const QString kCents = QStringLiteral("FLOOR(a.U_PRICE * 100e0 + 5e-1)");
 
 QString numberAggregates(bool priceIsDouble) {
-    const QString key = QStringLiteral("(%1) * 4194304e0 + %2").arg(textOrderOf(QStringLiteral("a.SAL_NO")), kCents);
+    const QString order = textOrderOf(QStringLiteral("a.SAL_NO"));
     QString s = QStringLiteral(R"(
                          MIN(a.SAL_NO) AS LO_NO,
                          MAX(a.SAL_NO) AS HI_NO,
-                         MIN(%1) AS LO_KEY,
-                         MAX(%1) AS HI_KEY,
-                         SUM(a.SAL_QTY) AS QTY,)").arg(key);
+                         MIN(%1) AS LO_LEX,
+                         MAX((%1) * 4194304e0 + %2) AS HI_KEY,
+                         SUM(a.SAL_QTY) AS QTY,)").arg(order, kCents);
     if (priceIsDouble)
         s += QStringLiteral("\n                         MAX(IIF(%1 / 100e0 = a.U_PRICE, 0, 1)) AS INEXACT,").arg(kCents);
     return s;
@@ -189,7 +189,7 @@ QString dayByNumber(bool priceIsDouble) {
         "                   AND h.LO_PRICE >= 0 AND h.HI_PRICE < 41943%2").arg(kDayHolds,
         priceIsDouble ? QStringLiteral(" AND h.INEXACT = 0") : QString());
     const QString lexed = QStringLiteral(R"(SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LO_NO, h.HI_KEY,
-                   FLOOR(h.LO_KEY / 4194304e0) AS LO_LEX, FLOOR(h.HI_KEY / 4194304e0) AS HI_LEX,
+                   h.LO_LEX, FLOOR(h.HI_KEY / 4194304e0) AS HI_LEX,
                    IIF(%1, 1, 0) AS IN_ORDER
             FROM (%2) h)").arg(inOrder, kTillAggregates.arg(numberAggregates(priceIsDouble)));
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST, m.IN_ORDER,
