@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         const double isqlStart = median(start);
         std::printf("%s, product %s, %d rounds, medians\n", qPrintable(o.database), qPrintable(o.product), o.rounds);
         std::printf("isql-fb start-up, attach and a trivial query: %.1f ms\n", isqlStart);
-        report("ledger", ledger, isqlStart, ledgerRows, 1.5);
+        report("ledger", ledger, isqlStart, ledgerRows, 1.25);
         report("summary", summary, isqlStart, summaryRows, 1.3);
         return 0;
     } catch (const db::Error& e) {
