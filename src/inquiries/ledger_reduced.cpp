@@ -40,16 +40,18 @@ std::vector<Row> allRows(db::Session& session, const QString& sql, const QString
 
 // The product's prices, and how its till lines can be read: by number where
 // the sale number is a whole number and the price has at most two decimals
-// or is a double (checked day by day).
+// or is a double (checked day by day); by the number alone where in a sample
+// at most a quarter of the days mix sale numbers of two lengths.
 struct TillPlan {
     ProductPrices prices;
     bool byNumber = false;
     bool priceIsDouble = false;
+    bool oneLength = false;
 };
 
 TillPlan planTillLines(db::Session& session, const QString& key) {
     db::Query q(session);
-    q.setSql(pricesAndTillTypes());
+    q.setSql(pricesAndTillSample());
     q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
     TillPlan plan{pricesOn(q, key)};
@@ -58,6 +60,15 @@ TillPlan planTillLines(db::Session& session, const QString& key) {
     plan.priceIsDouble = !price.exact && price.kind == db::Value::Kind::Double;
     plan.byNumber = saleNo.exact && saleNo.decimals == 0 &&
                     (plan.priceIsDouble || (price.exact && price.decimals >= 0 && price.decimals <= 2));
+    if (!plan.byNumber) return plan;
+    int days = 0, mixed = 0;
+    for (; !q.eof(); q.next()) {
+        if (q.value(2).isNull()) continue;  // no till lines
+        ++days;
+        const auto low = qint64(q.value(2).number()), high = qint64(q.value(4).number());
+        if (low < 0 || QString::number(low).size() != QString::number(high).size()) ++mixed;
+    }
+    plan.oneLength = mixed * 4 <= days;
     return plan;
 }
 
@@ -114,7 +125,7 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     LedgerRoad road = LedgerRoad::ReducedByNumber;
     if (plan.byNumber) {
         try {
-            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(plan.priceIsDouble), key));
+            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(plan.priceIsDouble, plan.oneLength), key));
         } catch (const db::DatabaseError&) {
             // A statement the server refuses goes as text; never a lost connection.
             if (!session.isConnected()) throw;
@@ -130,6 +141,6 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     return road;
 }
 
-const QString& reducedStockLedgerQueryText() { return ledgerByNumber(false); }
+const QString& reducedStockLedgerQueryText() { return ledgerByNumber(false, true); }
 
 }  // namespace inquiries

@@ -155,7 +155,10 @@ const QString kTextAggregates = QStringLiteral(R"(
 // longer sale number, a missing price, a price from 41 943 up or below 0, or
 // (for a double price) one that is not its cents / 100 exactly, is read line
 // by line. QTY is the exact sum, turned into a double once.
-// (Three comparisons a line, halving the digit counts.)
+// (Three comparisons a line, halving the digit counts.) Where a day's sale
+// numbers keep to one length, as running numbers do but on a few days, the
+// number itself orders as its text: that form spares the comparisons and
+// reads the days of two lengths line by line.
 QString textOrderOf(const QString& n, int fewest = 1, int most = 8) {
     if (fewest == most) return QStringLiteral("%1 * 16e%2 + %3").arg(n, QString::number(8 - most), QString::number(most));
     const int middle = (fewest + most) / 2;
@@ -165,8 +168,8 @@ QString textOrderOf(const QString& n, int fewest = 1, int most = 8) {
 
 const QString kCents = QStringLiteral("FLOOR(a.U_PRICE * 100e0 + 5e-1)");
 
-QString numberAggregates(bool priceIsDouble) {
-    const QString order = textOrderOf(QStringLiteral("a.SAL_NO"));
+QString numberAggregates(bool priceIsDouble, bool oneLength) {
+    const QString order = oneLength ? QStringLiteral("a.SAL_NO") : textOrderOf(QStringLiteral("a.SAL_NO"));
     QString s = QStringLiteral(R"(
                          MIN(a.SAL_NO) AS LO_NO,
                          MAX(a.SAL_NO) AS HI_NO,
@@ -179,27 +182,40 @@ QString numberAggregates(bool priceIsDouble) {
 }
 
 // The sale number a key holds.
-QString numberOf(const QString& lex) {
+QString numberOf(const QString& lex, bool oneLength) {
+    if (oneLength) return lex;
     return QStringLiteral("FLOOR(%1 / 16e0) / POWER(10e0, 8 - (%1 - FLOOR(%1 / 16e0) * 16e0))").arg(lex);
 }
 
-QString dayByNumber(bool priceIsDouble) {
-    const QString inOrder = QStringLiteral(
+QString dayByNumber(bool priceIsDouble, bool oneLength) {
+    QString inOrder = QStringLiteral(
         "%1\n                   AND h.LO_NO >= 0 AND h.HI_NO < 100000000 AND h.PRICED = h.TILL_LINES\n"
         "                   AND h.LO_PRICE >= 0 AND h.HI_PRICE < 41943%2").arg(kDayHolds,
         priceIsDouble ? QStringLiteral(" AND h.INEXACT = 0") : QString());
+    if (oneLength)
+        inOrder += QStringLiteral("\n                   AND CHAR_LENGTH(CAST(h.LO_NO AS VARCHAR(20))) = "
+                                  "CHAR_LENGTH(CAST(h.HI_NO AS VARCHAR(20)))");
     const QString lexed = QStringLiteral(R"(SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LO_NO, h.HI_KEY,
                    h.LO_LEX, FLOOR(h.HI_KEY / 4194304e0) AS HI_LEX,
                    IIF(%1, 1, 0) AS IN_ORDER
-            FROM (%2) h)").arg(inOrder, kTillAggregates.arg(numberAggregates(priceIsDouble)));
+            FROM (%2) h)").arg(inOrder, kTillAggregates.arg(numberAggregates(priceIsDouble, oneLength)));
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST, m.IN_ORDER,
              IIF(m.IN_ORDER = 1, %1, m.LO_NO) AS FIRST_NO,
              IIF(m.IN_ORDER = 1, %2, m.LO_NO) AS LAST_NO,
              CAST((m.HI_KEY - m.HI_LEX * 4194304e0) / 100e0 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
-      FROM (%3) m)").arg(numberOf(QStringLiteral("m.LO_LEX")), numberOf(QStringLiteral("m.HI_LEX")), lexed);
+      FROM (%3) m)").arg(numberOf(QStringLiteral("m.LO_LEX"), oneLength), numberOf(QStringLiteral("m.HI_LEX"), oneLength),
+                         lexed);
 }
 
 QString ledgerWithTill(const QString& columns, const QString& till) { return kLedgerBranches.arg(columns, till); }
+
+QString byNumber(bool priceIsDouble, bool oneLength) {
+    return ledgerWithTill(
+        kReducedColumns,
+        kReducedTill.arg(
+            QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
+            dayByNumber(priceIsDouble, oneLength)));
+}
 
 }  // namespace
 
@@ -208,18 +224,12 @@ const QString& ledgerOneByOne() {
     return text;
 }
 
-const QString& ledgerByNumber(bool priceIsDouble) {
-    static const QString exact = ledgerWithTill(
-        kReducedColumns,
-        kReducedTill.arg(
-            QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
-            dayByNumber(false)));
-    static const QString inexact = ledgerWithTill(
-        kReducedColumns,
-        kReducedTill.arg(
-            QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
-            dayByNumber(true)));
-    return priceIsDouble ? inexact : exact;
+const QString& ledgerByNumber(bool priceIsDouble, bool oneLength) {
+    static const QString forms[2][2] = {
+        {byNumber(false, false), byNumber(false, true)},
+        {byNumber(true, false), byNumber(true, true)},
+    };
+    return forms[priceIsDouble][oneLength];
 }
 
 const QString& ledgerAsText() {
@@ -246,13 +256,19 @@ WHERE PROD_ID = :key)");
     return text;
 }
 
-// The till columns come along from an empty read, for their types alone.
-const QString& pricesAndTillTypes() {
+// With the lowest and highest sale number of each day in a sample of the
+// till lines (the first few thousand in the order of the product index, so
+// that the server walks those entries only); the columns keep their types.
+const QString& pricesAndTillSample() {
     static const QString text = QStringLiteral(R"(
-SELECT p.PSALE_PRICE, p.STD_COST, s.SAL_NO, s.U_PRICE
+SELECT p.PSALE_PRICE, p.STD_COST, s.LO_NO, s.U_PRICE, s.HI_NO
 FROM PRODUCT p
-  LEFT JOIN (SELECT FIRST 0 a.SAL_NO, a.U_PRICE
-             FROM POS_SUB a) s ON 1 = 1
+  LEFT JOIN (SELECT x.SAL_DATE, MIN(x.SAL_NO) AS LO_NO, MAX(x.SAL_NO) AS HI_NO, MIN(x.U_PRICE) AS U_PRICE
+             FROM (SELECT FIRST 3000 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+                   FROM POS_SUB a
+                   WHERE a.PROD_ID = :key
+                   ORDER BY a.PROD_ID) x
+             GROUP BY x.SAL_DATE) s ON 1 = 1
 WHERE p.PROD_ID = :key)");
     return text;
 }

@@ -24,16 +24,18 @@ constexpr int kTillLine = 7;  // TP_CLASS of the till lines
 // The union as the Part has it, every till line on its own, in the total order.
 const QString& ledgerOneByOne();
 // Till lines reduced per day with the sale number read as a number (a
-// whole-number column) or as text (any column).
-const QString& ledgerByNumber(bool priceIsDouble);
+// whole-number column; oneLength: the form for sale numbers that keep to one
+// length on most days) or as text (any column).
+const QString& ledgerByNumber(bool priceIsDouble, bool oneLength);
 const QString& ledgerAsText();
 // Every till line of the days bound as :day0, :day1, ..., the other classes whole.
 QString ledgerOnDays(int days);
 
-// PSALE_PRICE, STD_COST of the product, and once more with the types of the
-// till lines' sale number (column 2) and price (column 3).
+// PSALE_PRICE, STD_COST of the product; and once more, each row with the
+// lowest and highest sale number (columns 2 and 4) and the lowest price
+// (column 3) of one day of a sample of its till lines.
 const QString& productPrices();
-const QString& pricesAndTillTypes();
+const QString& pricesAndTillSample();
 
 // The remark of one document of class 1 to 4 (":bill"), and those of every
 // document of the product's lines in one statement: TP_CLASS, MASTERBILLID, ID, NAME.
