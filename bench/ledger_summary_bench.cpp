@@ -92,7 +92,7 @@ void report(const char* name, const Figures& f, double isqlStart, int queryRows,
     std::printf("%s: %d query rows, %d shown\n", name, queryRows, f.rows);
     std::printf("  run (first after attach) %8.1f ms   run (again) %8.1f ms\n", cold, warm);
     std::printf("  isql-fb                  %8.1f ms   net of its start-up %8.1f ms\n", isql, net);
-    std::printf("  ratio run / isql-fb      %8.2f      (target <= %.1f: %s)\n", cold / isql, target,
+    std::printf("  ratio run / isql-fb      %8.2f      (target <= %.2f: %s)\n", cold / isql, target,
                 cold / isql <= target ? "met" : "MISSED");
     std::printf("  ratio run / isql-fb net  %8.2f      again / net %.2f\n", cold / net, warm / net);
 }
