@@ -92,7 +92,7 @@ void report(const char* name, const Figures& f, double isqlStart, int queryRows,
     std::printf("%s: %d query rows, %d shown\n", name, queryRows, f.rows);
     std::printf("  run (first after attach) %8.1f ms   run (again) %8.1f ms\n", cold, warm);
     std::printf("  isql-fb                  %8.1f ms   net of its start-up %8.1f ms\n", isql, net);
-    std::printf("  ratio run / isql-fb      %8.2f      (target <= %.1f: %s)\n", cold / isql, target,
+    std::printf("  ratio run / isql-fb      %8.2f      (target <= %.2f: %s)\n", cold / isql, target,
                 cold / isql <= target ? "met" : "MISSED");
     std::printf("  ratio run / isql-fb net  %8.2f      again / net %.2f\n", cold / net, warm / net);
 }
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         const double isqlStart = median(start);
         std::printf("%s, product %s, %d rounds, medians\n", qPrintable(o.database), qPrintable(o.product), o.rounds);
         std::printf("isql-fb start-up, attach and a trivial query: %.1f ms\n", isqlStart);
-        report("ledger", ledger, isqlStart, ledgerRows, 1.5);
+        report("ledger", ledger, isqlStart, ledgerRows, 1.25);
         report("summary", summary, isqlStart, summaryRows, 1.3);
         return 0;
     } catch (const db::Error& e) {

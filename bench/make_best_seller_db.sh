@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# bench/make_best_seller_db.sh OUT.fdb [TILL_LINES] [running|daily]: a database with one best
+# bench/make_best_seller_db.sh OUT.fdb [TILL_LINES] [running|daily] [numeric|double|dialect1]:
+# a database with one best
 # seller, B0001, that has TILL_LINES till lines (1 000 000 by default) over
 # 3 907 days, a couple of thousand documents of the other movement classes,
 # and a second product with till lines of its own on the same days. The rows
@@ -7,15 +8,26 @@
 # statements would take many minutes to load. The same arguments always give
 # the same rows. An existing OUT.fdb is never overwritten. Sale numbers run on
 # through the days (running, the default) or start from 1 every day (daily).
+# The till price is NUMERIC(15,2) (numeric, the default), DOUBLE PRECISION
+# (double), or the whole database is SQL dialect 1 (dialect1), where every
+# NUMERIC is a double.
 set -euo pipefail
 out=$1
 lines=${2:-1000000}
 days=3907
 numbering=${3:-running}
+price=${4:-numeric}
+# FLOOR keeps the divisions whole in either dialect.
 case $numbering in
-    running) sale_no=":i / 3 + 1" ;;
-    daily) sale_no="(:i - :d * $lines / $days) / 3 + 1" ;;
+    running) sale_no="FLOOR(:i / 3) + 1" ;;
+    daily) sale_no="FLOOR((:i - FLOOR(:d * $lines / $days)) / 3) + 1" ;;
     *) echo "$0: numbering is running or daily" >&2; exit 2 ;;
+esac
+dialect=3
+case $price in
+    numeric|double) ;;
+    dialect1) dialect=1 ;;
+    *) echo "$0: the price is numeric, double or dialect1" >&2; exit 2 ;;
 esac
 schema=$(dirname "$0")/../demo/schema.sql
 case $out in /*) ;; *) out=$(pwd)/$out ;; esac
@@ -33,15 +45,18 @@ trap cleanup EXIT
 
 run_isql() {
     local log
-    log=$(isql-fb -q -bail "$@" 2>&1) || { echo "$log" >&2; return 1; }
+    log=$(isql-fb -q -bail -sql_dialect "$dialect" "$@" 2>&1) || { echo "$log" >&2; return 1; }
     if grep -q 'Statement failed\|SQLSTATE' <<<"$log"; then echo "$log" >&2; return 1; fi
 }
 
 quoted=${out//\'/\'\'}
-printf "CREATE DATABASE '%s' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;\n" "$quoted" | run_isql
+printf "SET SQL DIALECT %s;\nCREATE DATABASE '%s' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET NONE;\n" "$dialect" "$quoted" | run_isql
 created=yes
 gfix -write async -user SYSDBA "$out"
 run_isql -u SYSDBA "$out" -i "$schema"
+if [ "$price" = double ]; then
+    printf 'ALTER TABLE POS_SUB DROP U_PRICE;\nALTER TABLE POS_SUB ADD U_PRICE DOUBLE PRECISION;\n' | run_isql -u SYSDBA "$out"
+fi
 
 # Day d (0 .. days-1) is the date 1997/01/01 + d. Sale numbers run up through
 # the days or start again every day; either way they sort differently as text
@@ -58,12 +73,14 @@ SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE i INTEGER = 0;
   DECLARE d INTEGER;
+  DECLARE dd DATE;
   DECLARE dt VARCHAR(10);
 BEGIN
   WHILE (i < $lines) DO
   BEGIN
-    d = i * $days / $lines;
-    dt = REPLACE(CAST(DATEADD(d DAY TO DATE '1997-01-01') AS VARCHAR(10)), '-', '/');
+    d = FLOOR(i * $days / $lines);
+    dd = DATEADD(d DAY TO CAST('1997-01-01' AS DATE));
+    dt = EXTRACT(YEAR FROM dd) || '/' || LPAD(EXTRACT(MONTH FROM dd), 2, '0') || '/' || LPAD(EXTRACT(DAY FROM dd), 2, '0');
     INSERT INTO POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, SAL_QTY, U_PRICE, AMT)
     VALUES (:dt, $sale_no, MOD(:i, 3) + 1, 'S0' || MOD(:d, 3), 'B0001', MOD(:i * 7, 3) + 1,
             IIF(MOD(:i, 10) = 0, 270, 300), (MOD(:i * 7, 3) + 1) * IIF(MOD(:i, 10) = 0, 270, 300));
@@ -75,7 +92,8 @@ BEGIN
   i = 0;
   WHILE (i < 2000) DO
   BEGIN
-    dt = REPLACE(CAST(DATEADD((i * $days / 2000) DAY TO DATE '1997-01-01') AS VARCHAR(10)), '-', '/');
+    dd = DATEADD(FLOOR(i * $days / 2000) DAY TO CAST('1997-01-01' AS DATE));
+    dt = EXTRACT(YEAR FROM dd) || '/' || LPAD(EXTRACT(MONTH FROM dd), 2, '0') || '/' || LPAD(EXTRACT(DAY FROM dd), 2, '0');
     IF (MOD(i, 2) = 0) THEN
     BEGIN
       INSERT INTO INSTORAGE_MASTER (MASTERBILLID, PROVIDER_ID, PROVIDER_NAME) VALUES ('IN' || :i, 'P01', 'supplier');

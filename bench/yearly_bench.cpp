@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
 
         const double isqlStart = median(start);
         std::printf("isql-fb start-up and attach (a trivial query): %.2f ms\n\n", isqlStart);
-        report(months, isqlStart, o.repeat, 1.5);
+        report(months, isqlStart, o.repeat, 1.1);
         std::printf("\n");
         report(days, isqlStart, o.repeat, 1.5);
         return months.same && days.same ? 0 : 1;

@@ -324,32 +324,19 @@ TEST(HostileData, NullsInEveryColumnShowEmptyCellsOrAClearError) {
     f.database.exec("UPDATE PRODUCT SET PSALE_PRICE = 10, STD_COST = 5, FIRST_COST = 5, BEFORE_QTY = 0");
     runTab(w, kLedger);
     EXPECT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    // Lines equal in date and number come by movement class, then flag,
+    // price and quantity: the same order on every kind of database.
     const QStringList ledger = {
-        "1|銷門市|||0|||門市", "2|撥入||||||",     "3|撥出||||||",    "4|調整||||||",
-        "5|拆解入庫||||10|5|", "6|||||5|5|",        "7|||||5|5|",      "8|||||10|5|",
+        "1|調整||||||",        "2|銷門市|||0|||門市", "3|撥入||||||",    "4|撥出||||||",
+        "5|||||5|5|",          "6|||||5|5|",        "7|||||10|5|",     "8|拆解入庫||||10|5|",
         "9|||R1||||-",         "10|||RB1||||-",     "11|||S1||||-",    "12|||SB1||||-",
         "13|銷門市|2008/03/31|||||門市",
     };
     ASSERT_EQ(w.tempCDS->rowCount(), ledger.size());
-    // Lines equal in date and number come in the order the server sorts them,
-    // which differs with BIG_5 sort keys: there only the lines themselves count.
-    const bool serverTieOrder = f.database.kind() == testsupport::DatabaseKind::Big5Declared;
-    const auto withoutNumber = [](QStringList lines) {
-        for (QString& line : lines) line = line.section('|', 1);
-        lines.sort();
-        return lines;
-    };
-    QStringList shownLines;
     for (int r = 0; r < w.tempCDS->rowCount(); ++r) {
         QStringList shown;
         for (int c = 0; c < w.DBGrid1->columnCount(); ++c) shown << w.DBGrid1->cellText(r, c);
-        shownLines << shown.join('|');
-        if (!serverTieOrder) {
-            EXPECT_EQ(shown.join('|'), ledger[r]);
-        }
-    }
-    if (serverTieOrder) {
-        EXPECT_EQ(withoutNumber(shownLines), withoutNumber(ledger));
+        EXPECT_EQ(shown.join('|'), ledger[r]);
     }
     // The summary's first row is one of the dateless lines, whose flag is null: headers only.
     runTab(w, kSummary);

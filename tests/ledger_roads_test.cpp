@@ -1,6 +1,9 @@
-// The stock ledger's reduced road (remarks by class, till lines reduced per
-// day on the server) against the road one by one, on seeded random fixtures:
-// the same lines, field for field, in the same order, and the same current line.
+// The stock ledger's reduced roads (remarks by class, till lines reduced per
+// day on the server by number or as text) against the road one by one, on
+// seeded random fixtures: the same lines, field for field and numbers to the
+// bit, in the same order, and the same current line. Ties in the ledger's
+// order (several prices on one sale number, a till detail, a document and a
+// till line of one number on one day) never show which road ran.
 #include "catalogue_fixture.h"
 #include "inquiries/ledger.h"
 #include "inquiries/ledger_roads.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -24,18 +28,71 @@ struct RandomLedger {
     // Sale numbers that run on through the days, as a shop numbering its
     // sales once for all days has them (else 1 to 150 on any day).
     bool running = false;
+    // Ties: sales of several lines at several prices (a discount line at a
+    // negative price among them), till details, documents and sales flagged
+    // like the tills that share a sale number with a till line of their day.
+    bool ties = false;
+    // The till price a DOUBLE PRECISION of the form a / b (300/7, 16/11).
+    bool doublePrices = false;
+    // The sale number a VARCHAR: only the road as text reduces.
+    bool textSaleNumbers = false;
 };
 
 void PrintTo(const RandomLedger& c, std::ostream* out) {
-    *out << "seed " << c.seed << (c.fractions ? " fractions" : "") << (c.running ? " running" : "") << " sort '"
-         << c.sortBy << "' cost " << c.costControl;
+    *out << "seed " << c.seed << (c.fractions ? " fractions" : "") << (c.running ? " running" : "")
+         << (c.ties ? " ties" : "") << (c.doublePrices ? " double" : "") << (c.textSaleNumbers ? " text" : "")
+         << " sort '" << c.sortBy << "' cost " << c.costControl;
 }
 
 // A product with a few hundred movements on twelve days: till lines whose sale
 // numbers sort differently as text and as numbers, null quantities, till
 // details and sales documents flagged like the tills on some days, documents
 // with and without master rows.
+// A till price: from a few prices with two decimals, or a / b as a double.
+QString priceOf(int saleNo, bool doublePrices) {
+    static const char* const fractions[] = {"300e0/7", "16e0/11", "100e0/3", "2e0/3", "45.1e0", "0.1e0*3"};
+    if (doublePrices) return QString::fromLatin1(fractions[saleNo % 6]);
+    return QString::number(40 + saleNo % 7 * 1.25);
+}
+
+void alterSchema(testsupport::FixtureDatabase& db, const RandomLedger& c) {
+    if (c.doublePrices)
+        db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP U_PRICE;\n"
+                                     "ALTER TABLE POS_SUB ADD U_PRICE DOUBLE PRECISION;\n"));
+    if (c.textSaleNumbers)
+        db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO VARCHAR(20);\n"
+                                     "ALTER TABLE POS_SUB_DET DROP SAL_NO;\n"
+                                     "ALTER TABLE POS_SUB_DET ADD SAL_NO VARCHAR(20);\n"));
+}
+
+// Sales whose lines tie in the ledger's order but for their price and class,
+// on day `date`: several prices on one sale number (a discount line at -10),
+// a till detail, a transfer out and a sale flagged like the tills of the
+// same number.
+QString tiesOn(const QString& date, int saleNo, int variant, bool doublePrices) {
+    QString script;
+    auto add = [&](const QString& statement) { script += statement + QStringLiteral(";\n"); };
+    const QString till = QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                        "VALUES ('%1', %2, 'A0001', %3, %4)");
+    add(till.arg(date).arg(saleNo).arg(2).arg(doublePrices ? priceOf(saleNo + 1, true) : QStringLiteral("50")));
+    add(till.arg(date).arg(saleNo).arg(1).arg(variant % 2 ? QStringLiteral("-10") : priceOf(saleNo, doublePrices)));
+    if (variant % 3 == 0) add(till.arg(date).arg(saleNo).arg(1).arg(QStringLiteral("NULL")));
+    if (variant % 2 == 0)
+        add(QStringLiteral("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', '%1', %2, 1)")
+                .arg(date).arg(saleNo));
+    if (variant % 4 < 2)
+        add(QStringLiteral("INSERT INTO TRNOUT_SUB (MASTERBILLID, BILL_DATE, KEYINTIME, PROD_ID, QTY, V_PRICE) "
+                           "VALUES ('%2', '%1', 'k', 'A0001', 3, 27)")
+                .arg(date).arg(saleNo));
+    if (variant % 5 < 2)
+        add(QStringLiteral("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
+                           "VALUES ('%2', '%1', '銷門市', 'k', 'A0001', 1, 45)")
+                .arg(date).arg(saleNo));
+    return script;
+}
+
 void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
+    alterSchema(db, c);
     std::mt19937 rng(c.seed);
     QString script;  // one attachment for all the rows
     auto add = [&](const QString& statement) { script += statement + QStringLiteral(";\n"); };
@@ -49,13 +106,13 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
         // (0 to 39) and day 3 (80 to 119) mix numbers of one and two, two and
         // three digits, which sort differently as text and as numbers.
         const int d = c.running ? pick(1, 12) : 0;
-        const int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
+        int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
+        // With ties, sale numbers of up to nine digits on one day too ("15" < "150007" < "16").
+        if (c.ties && pick(0, 4) == 0) saleNo = pick(0, 9) == 0 ? 123456789 : saleNo * int(std::pow(10, pick(1, 5))) + pick(0, 9);
         QString qty = QString::number(pick(-2, 6));
         if (pick(0, 19) == 0) qty = QStringLiteral("NULL");
         if (c.fractions && pick(0, 9) == 0) qty = QStringLiteral("0.1");
-        const QString price = saleNo % 29 == 0 ? QStringLiteral("NULL") : QString::number(40 + saleNo % 7 * 1.25);
-        // One price per sale number, or none: till lines that tie in the ledger's
-        // order agree on it (a null price sorts last among them on the server).
+        const QString price = saleNo % 29 == 0 ? QStringLiteral("NULL") : priceOf(saleNo, c.doublePrices);
         add(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
                                "VALUES ('%1', %2, 'A0001', %3, %4)")
                     .arg(c.running ? dateOf(d) : day()).arg(saleNo).arg(qty, price));
@@ -86,6 +143,9 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
                                "VALUES ('%1', '%2', '%3', 'k', 'A0001', %4, 45)")
                     .arg(bill, day(), QString::fromUtf8(flag)).arg(pick(1, 9)));
     }
+    if (c.ties)
+        for (int i = 0; i < 12; ++i) script += tiesOn(day(), c.running ? 40 * pick(0, 11) + pick(0, 39) : pick(1, 150), i,
+                                                       c.doublePrices);
     for (int i = 0; i < 10; ++i)
         add(QStringLiteral("INSERT INTO SALBK_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
                                "VALUES ('SB%1', '%2', '銷貨退回', 'k', 'A0001', %3, 44)")
@@ -95,6 +155,22 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
                                "STD_COST) VALUES ('AS%1', '%2', '組合', 'k', 'A0001', %3, 25)")
                     .arg(i).arg(day()).arg(pick(1, 3)));
     db.execScript(script);
+}
+
+// Every cell as text, a number with the 17 digits that give its double back.
+QString cellOf(const db::Value& v) {
+    if (v.kind() == db::Value::Kind::Double) return QString::number(v.number(), 'g', 17);
+    return v.text();
+}
+
+Lines linesOf(const db::ClientTable& table) {
+    Lines lines;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        std::vector<QString> line;
+        for (int k = 0; k < int(table.fields().size()); ++k) line.push_back(cellOf(table.valueAt(r, k)));
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 struct Filled {
@@ -112,13 +188,7 @@ Filled fill(CatalogueFixture& f, const RandomLedger& c, bool reduced, LedgerRoad
     } else {
         inquiries::fillStockLedgerOneByOne(f.session(), table, QStringLiteral("A0001"), c.costControl);
     }
-    Filled out{{}, table.recNo()};
-    for (int r = 0; r < table.rowCount(); ++r) {
-        std::vector<QString> line;
-        for (int c2 = 0; c2 < int(table.fields().size()); ++c2) line.push_back(table.valueAt(r, c2).text());
-        out.lines.push_back(line);
-    }
-    return out;
+    return {linesOf(table), table.recNo()};
 }
 
 class LedgerRoads : public ::testing::TestWithParam<RandomLedger> {};
@@ -130,9 +200,7 @@ TEST_P(LedgerRoads, ReducedRoadGivesTheLinesOfTheRoadOneByOne) {
     LedgerRoad road = LedgerRoad::OneByOne;
     const Filled reduced = fill(f, c, true, &road);
     const Filled oneByOne = fill(f, c, false);
-    // A dialect-1 price is a double: by number it could come back changed.
-    const bool doublePrices = testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Dialect1;
-    EXPECT_EQ(road, doublePrices && c.expected == LedgerRoad::ReducedByNumber ? LedgerRoad::Reduced : c.expected);
+    EXPECT_EQ(road, c.expected);
     ASSERT_EQ(reduced.lines.size(), oneByOne.lines.size());
     for (size_t i = 0; i < reduced.lines.size(); ++i)
         EXPECT_EQ(reduced.lines[i], oneByOne.lines[i]) << "line " << i;
@@ -141,19 +209,29 @@ TEST_P(LedgerRoads, ReducedRoadGivesTheLinesOfTheRoadOneByOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     StockLedger, LedgerRoads,
-    ::testing::Values(RandomLedger{1, false, "", 0, LedgerRoad::Reduced},
-                      RandomLedger{2, false, "", 1, LedgerRoad::Reduced},
-                      RandomLedger{3, false, "", 0, LedgerRoad::Reduced},
+    ::testing::Values(RandomLedger{1, false, "", 0, LedgerRoad::ReducedByNumber},
+                      RandomLedger{2, false, "", 1, LedgerRoad::ReducedByNumber},
+                      RandomLedger{3, false, "", 0, LedgerRoad::ReducedByNumber},
                       RandomLedger{4, true, "", 0, LedgerRoad::OneByOne},
                       // A sort with several lines of a day to merge into: one by one.
                       RandomLedger{5, false, "QTY", 0, LedgerRoad::OneByOne},
                       RandomLedger{6, false, "sno", 1, LedgerRoad::OneByOne},
-                      // Most days by number, days 1 and 3 and those with a
-                      // till line without price read again as text.
+                      // Days 1 and 3 mix lengths of sale numbers; days with a
+                      // till line without price are read again line by line.
                       RandomLedger{11, false, "", 0, LedgerRoad::ReducedByNumber, true},
                       RandomLedger{12, false, "", 1, LedgerRoad::ReducedByNumber, true},
                       RandomLedger{13, true, "", 0, LedgerRoad::OneByOne, true},
-                      RandomLedger{14, false, "QTY", 0, LedgerRoad::OneByOne, true}));
+                      RandomLedger{14, false, "QTY", 0, LedgerRoad::ReducedByNumber, true},
+                      // Ties, double prices a / b and text sale numbers, alone and together.
+                      RandomLedger{21, false, "", 0, LedgerRoad::ReducedByNumber, false, true},
+                      RandomLedger{22, false, "", 1, LedgerRoad::ReducedByNumber, true, true},
+                      RandomLedger{23, false, "", 0, LedgerRoad::ReducedByNumber, false, false, true},
+                      RandomLedger{24, false, "", 0, LedgerRoad::ReducedByNumber, true, true, true},
+                      RandomLedger{25, false, "", 0, LedgerRoad::Reduced, false, true, false, true},
+                      RandomLedger{26, false, "", 0, LedgerRoad::Reduced, true, true, true, true},
+                      // Under a sort the days read again line by line merge as one by one.
+                      RandomLedger{27, false, "QTY", 0, LedgerRoad::ReducedByNumber, false, true, true},
+                      RandomLedger{28, true, "", 0, LedgerRoad::OneByOne, true, true}));
 
 // Till lines alone under a sort: each day has only its own line, and the
 // reduction holds.
@@ -169,11 +247,11 @@ TEST(StockLedger, ReducedRoadHoldsUnderASortWhereEachDayHasOneLine) {
     f.database.execScript(script);
     f.database.exec("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, PROD_ID, QTY, GIVE_QTY, V_PRICE) "
                     "VALUES ('D1', '2008/03/02', '進貨', 'A0001', 7, 0, 20)");
-    const RandomLedger c{0, false, "QTY", 0, LedgerRoad::Reduced};
+    const RandomLedger c{0, false, "QTY", 0, LedgerRoad::ReducedByNumber};
     LedgerRoad road = LedgerRoad::OneByOne;
     const Filled reduced = fill(f, c, true, &road);
     const Filled oneByOne = fill(f, c, false);
-    EXPECT_EQ(road, LedgerRoad::Reduced);
+    EXPECT_EQ(road, LedgerRoad::ReducedByNumber);
     EXPECT_EQ(reduced.lines, oneByOne.lines);
     EXPECT_EQ(reduced.current, oneByOne.current);
 }
@@ -195,19 +273,90 @@ TEST(StockLedger, MissingMasterTableEndsBothRoadsAlike) {
         } catch (const db::Error& e) {
             message = e.message();
         }
-        Lines lines;
-        for (int r = 0; r < table.rowCount(); ++r) {
-            std::vector<QString> line;
-            for (int k = 0; k < int(table.fields().size()); ++k) line.push_back(table.valueAt(r, k).text());
-            lines.push_back(line);
-        }
-        return std::make_pair(message, lines);
+        return std::make_pair(message, linesOf(table));
     };
     const auto reduced = attempt(true);
     const auto oneByOne = attempt(false);
     EXPECT_TRUE(reduced.first.contains(QStringLiteral("SAL_MASTER"))) << reduced.first.toStdString();
     EXPECT_EQ(reduced.first, oneByOne.first);
     EXPECT_EQ(reduced.second, oneByOne.second);
+}
+
+// What another day holds can send the ledger down another road (a discount
+// line read again line by line, a fraction one by one); the lines of a day
+// with ties stay as they were, to the last digit.
+TEST(StockLedger, ADaysLinesDoNotChangeWithTheRoadThatOtherDaysChoose) {
+    for (const bool doublePrices : {false, true}) {
+        CatalogueFixture f;
+        const RandomLedger c{0, false, "", 0, LedgerRoad::ReducedByNumber, false, false, doublePrices};
+        alterSchema(f.database, c);
+        f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                        "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
+        QString script;
+        for (int variant = 0; variant < 6; ++variant) script += tiesOn(QStringLiteral("2008/03/05"), 8000 + variant * 3, variant, doublePrices);
+        script += QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                 "VALUES ('2008/03/05', 9, 'A0001', 1, 12.5);\n");
+        f.database.execScript(script);
+        auto dayLines = [&](LedgerRoad expected) {
+            LedgerRoad road = LedgerRoad::OneByOne;
+            const Filled all = fill(f, c, true, &road);
+            EXPECT_EQ(road, expected) << (doublePrices ? "double prices" : "fixed-point prices");
+            EXPECT_EQ(all.lines, fill(f, c, false).lines);
+            Lines day;
+            for (const auto& line : all.lines)
+                if (line[2] == QStringLiteral("2008/03/05")) day.push_back(line);
+            return day;
+        };
+        const Lines before = dayLines(LedgerRoad::ReducedByNumber);
+        ASSERT_FALSE(before.empty());
+        // Till lines at a negative price on a later day: that day is read again line by line.
+        f.database.exec("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                        "VALUES ('2008/03/09', 40, 'A0001', 1, -5)");
+        EXPECT_EQ(dayLines(LedgerRoad::ReducedByNumber), before);
+        // Half units on a later day: the whole ledger one by one.
+        f.database.execScript(QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                             "VALUES ('2008/03/10', 41, 'A0001', 0.5, 50);\n"
+                                             "INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                             "VALUES ('2008/03/10', 42, 'A0001', 0.5, 50);\n"));
+        EXPECT_EQ(dayLines(LedgerRoad::OneByOne), before);
+    }
+}
+
+// The price of a sale merged into its day shows as the column stores it:
+// a double a / b to the bit, on every road.
+TEST(StockLedger, DoublePricesShowToTheBitOnEveryRoad) {
+    CatalogueFixture f;
+    const RandomLedger c{0, false, "", 0, LedgerRoad::ReducedByNumber, false, false, true};
+    alterSchema(f.database, c);
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
+    const char* const prices[] = {"300e0/7", "16e0/11", "1e0/3", "123456.789e0/7", "0.1e0+0.2e0"};
+    const double expected[] = {300.0 / 7, 16.0 / 11, 1.0 / 3, 123456.789 / 7, 0.1 + 0.2};
+    QString script;
+    for (int i = 0; i < 5; ++i)
+        script += QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                 "VALUES ('2008/03/%1', %2, 'A0001', 1, %3);\n"
+                                 "INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                 "VALUES ('2008/03/%1', 7, 'A0001', 1, 2);\n")
+                      .arg(i + 10).arg(100 + i).arg(QLatin1String(prices[i]));
+    f.database.execScript(script);
+    LedgerRoad road = LedgerRoad::OneByOne;
+    const Filled reduced = fill(f, c, true, &road);
+    EXPECT_EQ(road, LedgerRoad::ReducedByNumber);
+    EXPECT_EQ(reduced.lines, fill(f, c, false).lines);
+    ASSERT_EQ(reduced.lines.size(), 5u);
+    // "7" sorts after "10x" as text: the line shows sale 7 at 2; the 17 digits
+    // of each a / b price come from a day where it is the last sale's.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(reduced.lines[i][5], QStringLiteral("2")) << i;
+    for (int i = 0; i < 5; ++i) {
+        f.database.exec(QStringLiteral("DELETE FROM POS_SUB WHERE SAL_DATE = '2008/03/%1' AND SAL_NO = 7").arg(i + 10));
+    }
+    const Filled alone = fill(f, c, true, &road);
+    EXPECT_EQ(road, LedgerRoad::ReducedByNumber);
+    EXPECT_EQ(alone.lines, fill(f, c, false).lines);
+    ASSERT_EQ(alone.lines.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(alone.lines[i][5], QString::number(expected[i], 'g', 17)) << prices[i];
 }
 
 }  // namespace

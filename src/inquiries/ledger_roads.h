@@ -1,25 +1,25 @@
 #pragma once
-// The two roads of the stock ledger, side by side for the tests that compare
-// them. Callers of the catalogue see runStockLedger alone.
+// The roads of the stock ledger, side by side for the tests and benchmarks
+// that compare them. Callers of the catalogue see runStockLedger alone.
 #include "db/client_table.h"
 #include "db/session.h"
 
 namespace inquiries {
 
 enum class LedgerRoad {
-    ReducedByNumber,  // as Reduced, the till lines of most days read by number
-    Reduced,   // remarks read by class, till lines reduced per day on the server
-    OneByOne,  // every till line and one remark look-up per document
+    ReducedByNumber,  // till lines reduced per day on the server, the sale number read as a number
+    Reduced,          // the same with the sale number read as text
+    OneByOne,         // every till line, one remark look-up per document
 };
 
-// The reduced road, with the road one by one as its fallback; tells which
-// road filled the table.
+// A reduced road, with the road one by one as its fallback; tells which road
+// filled the table. Every road gives the same lines.
 LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl);
 
 // The road one by one on its own.
 void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const QString& key, int costControl);
 
-// The reduced ledger query as it runs, the product key written ":key".
+// The reduced ledger by number as it runs (a fixed-point price), the product key written ":key".
 const QString& reducedStockLedgerQueryText();
 
 }  // namespace inquiries

@@ -160,13 +160,15 @@ bool groupable(const QByteArray& prefix, bool patterns) {
 // Runs the grouped road; if any of its queries fails, the per-cell road
 // runs instead and writes, and fails, exactly where it would. (A grouped
 // query can fail where no cell does, e.g. a sum that overflows on a date
-// that no cell asks for; and it fails before writing any cell.)
+// that no cell asks for; and it fails before writing any cell.) A lost
+// connection is no failure of the road: it ends the run, with no second one.
 template <class Grouped, class CellByCell>
-void groupedOrCellByCell(Grouped grouped, CellByCell cellByCell) {
+void groupedOrCellByCell(db::Session& session, Grouped grouped, CellByCell cellByCell) {
     bool done = false;
     try {
         done = grouped();
     } catch (const db::Error&) {
+        if (!session.isConnected()) throw;
         done = false;
     }
     if (!done) cellByCell();
@@ -198,6 +200,7 @@ void fillMonthGrid(db::Session& session, CellGrid& grid, const QString& yearText
     shape(grid, kMonthTitles, kMonthWidths.data(), 13);
     const QString prefix = yearText + QLatin1Char('/');
     groupedOrCellByCell(
+        session,
         [&] {
             if (!groupable(db::toBig5(prefix), true)) return false;
             const std::vector<ByTail> sums =
@@ -217,6 +220,7 @@ void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKeyTe
     shape(grid, kDayTitles, kDayWidths.data(), 32);
     const QString prefix = monthKeyText + QLatin1Char('/');
     groupedOrCellByCell(
+        session,
         [&] {
             if (!groupable(db::toBig5(prefix), false)) return false;
             const std::vector<ByTail> values = groupedValues(query, dayGridQuery(monthKeyText), prefix, key, kPriceColumn);

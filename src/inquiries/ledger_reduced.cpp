@@ -1,0 +1,146 @@
+// The reduced roads of the stock ledger. A best seller has a million till
+// lines, which the Part fetches one by one only to merge them into one line
+// per day; here the server reduces each day to the two rows that tell where
+// its first and last till line stand, and the client merge takes those as it
+// takes single lines. By number where the sale number is a whole number (no
+// text operation per line, which is what costs the server), else as text.
+// A day the reduction cannot vouch for comes flagged and is read again line
+// by line; too many such days, or anything else the merge cannot vouch for,
+// and the road one by one runs instead (ledger.cpp).
+#include "inquiries/ledger_merge.h"
+#include "inquiries/ledger_roads.h"
+#include "inquiries/ledger_statements.h"
+#include "inquiries/open_table.h"
+#include "inquiries/product.h"
+
+#include "db/error.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace inquiries {
+
+using namespace ledger;
+
+namespace {
+
+// Every row of a statement, bound with the product key and the given names.
+std::vector<Row> allRows(db::Session& session, const QString& sql, const QString& key, const Params& more = {}) {
+    db::Query query(session);
+    query.setSql(sql);
+    query.bind(QStringLiteral("key"), searchKey(key));
+    for (const auto& [name, value] : more) query.bind(name, value);
+    std::vector<Row> rows;
+    for (query.open(); !query.eof(); query.next()) rows.push_back(query.row());
+    return rows;
+}
+
+// The product's prices, and how its till lines can be read: by number where
+// the sale number is a whole number and the price has at most two decimals
+// or is a double (checked day by day); by the number alone where in a sample
+// at most a quarter of the days mix sale numbers of two lengths.
+struct TillPlan {
+    ProductPrices prices;
+    bool byNumber = false;
+    bool priceIsDouble = false;
+    bool oneLength = false;
+};
+
+TillPlan planTillLines(db::Session& session, const QString& key) {
+    db::Query q(session);
+    q.setSql(pricesAndTillSample());
+    q.bind(QStringLiteral("key"), searchKey(key));
+    q.open();
+    TillPlan plan{pricesOn(q, key)};
+    const db::ColumnInfo& saleNo = q.columns()[2];
+    const db::ColumnInfo& price = q.columns()[3];
+    plan.priceIsDouble = !price.exact && price.kind == db::Value::Kind::Double;
+    plan.byNumber = saleNo.exact && saleNo.decimals == 0 &&
+                    (plan.priceIsDouble || (price.exact && price.decimals >= 0 && price.decimals <= 2));
+    if (!plan.byNumber) return plan;
+    int days = 0, mixed = 0;
+    for (; !q.eof(); q.next()) {
+        if (q.value(2).isNull()) continue;  // no till lines
+        ++days;
+        const auto low = qint64(q.value(2).number()), high = qint64(q.value(4).number());
+        if (low < 0 || QString::number(low).size() != QString::number(high).size()) ++mixed;
+    }
+    plan.oneLength = mixed * 4 <= days;
+    return plan;
+}
+
+// "=" ignores trailing blanks, and so does the ledger's order: rows whose
+// dates differ only there stand together.
+QString dayOf(const Row& row) { return withoutTrailingBlanks(row[kDate].text()); }
+
+constexpr int kMostDaysReadAgain = 200;
+
+// The rows of a reduced statement with its flagged days read again line by
+// line and put in their place (each such day's rows, till lines and others,
+// come from that one statement, in its order). Too many such days: none.
+std::optional<std::vector<Row>> withFlaggedDaysReadAgain(db::Session& session, const QString& key,
+                                                         std::vector<Row> rows) {
+    QStringList dates;
+    QHash<QString, std::vector<Row>> flagged;
+    for (const Row& row : rows)
+        if (int(row[kClass].number()) == kTillLine && int(row[kTillPart].number()) == kFlaggedDay &&
+            !flagged.contains(dayOf(row))) {
+            flagged.insert(dayOf(row), {});
+            dates << row[kDate].text();
+        }
+    if (dates.isEmpty()) return rows;
+    if (dates.size() > kMostDaysReadAgain) return std::nullopt;
+    Params days;
+    for (int i = 0; i < dates.size(); ++i) days.emplace_back(QStringLiteral("day%1").arg(i), dates[i]);
+    for (Row& row : allRows(session, ledgerOnDays(int(dates.size())), key, days)) {
+        auto day = flagged.find(dayOf(row));
+        if (day != flagged.end()) day->push_back(std::move(row));
+    }
+    for (const std::vector<Row>& day : flagged)
+        if (std::none_of(day.begin(), day.end(), [](const Row& r) { return int(r[kClass].number()) == kTillLine; }))
+            throw NotTheSameLines{};  // its date did not bind as stored
+    std::vector<Row> spliced;
+    spliced.reserve(rows.size());
+    for (Row& row : rows) {
+        auto day = flagged.find(dayOf(row));
+        if (day == flagged.end()) {
+            spliced.push_back(std::move(row));
+        } else if (!day->empty()) {  // the day's first row: the whole day read again, once
+            for (Row& r : *day) spliced.push_back(std::move(r));
+            day->clear();
+        }
+    }
+    return spliced;
+}
+
+}  // namespace
+
+// Declared in ledger.cpp's fallback: the reduced roads, or NotTheSameLines.
+LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
+    const TillPlan plan = planTillLines(session, key);
+    std::optional<std::vector<Row>> rows;
+    LedgerRoad road = LedgerRoad::ReducedByNumber;
+    if (plan.byNumber) {
+        try {
+            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(plan.priceIsDouble, plan.oneLength), key));
+        } catch (const db::DatabaseError&) {
+            // A statement the server refuses goes as text; never a lost connection.
+            if (!session.isConnected()) throw;
+        }
+    }
+    if (!rows) {
+        road = LedgerRoad::Reduced;
+        rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerAsText(), key));
+    }
+    if (!rows) throw NotTheSameLines{};
+    LedgerFill fill(table, session, key, plan.prices, costControl, LedgerFill::Remarks::ByClass);
+    for (const Row& row : *rows) fill.add(row);
+    return road;
+}
+
+const QString& reducedStockLedgerQueryText() { return ledgerByNumber(false, true); }
+
+}  // namespace inquiries

@@ -1,0 +1,322 @@
+#include "inquiries/ledger_statements.h"
+
+#include <QStringList>
+
+namespace inquiries::ledger {
+
+namespace {
+
+// The thirteen branches of the ledger union; %1 takes the columns the reduced
+// forms add (empty in the Part's form), %2 the till branch.
+//
+// Order, total so that no road can be told from another by its lines:
+//   BILL_DATE, MASTERBILLID (the Part's order: texts, as the server compares
+//   them), then TP_CLASS, FLAG, V_PRICE, QTY, nulls first as the server puts
+//   them. So a till detail line (class 6) comes before a till line (7) of the
+//   same sale number, and a document before or after a till line of its
+//   number by its class; the till lines of one sale number come by price, so
+//   the line a day's till lines merge into shows the highest price of the
+//   sale that sorts last. Rows still equal differ in nothing the ledger shows.
+const QString kLedgerBranches = QStringLiteral(R"(
+SELECT 1 AS TP_CLASS, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME,
+       CAST(QTY + GIVE_QTY AS DOUBLE PRECISION) AS QTY, V_PRICE%1
+FROM INSTORAGE_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 2, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-(QTY + GIVE_QTY) AS DOUBLE PRECISION), V_PRICE%1
+FROM INSTORAGEBK_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 3, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
+FROM SAL_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 4, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(QTY AS DOUBLE PRECISION), V_PRICE%1
+FROM SALBK_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 5, CAST('調整' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+       CAST(E_QTY AS DOUBLE PRECISION), STD_COST%1
+FROM CHGQTY_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 6, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
+FROM POS_SUB_DET a
+  INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
+WHERE a.D_PROD_ID = :key
+UNION ALL
+%2
+UNION ALL
+SELECT 8, CAST('撥入' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+       CAST(QTY AS DOUBLE PRECISION), STD_COST%1
+FROM TRNIN_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 9, CAST('撥出' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+       CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
+FROM TRNOUT_SUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 10, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
+FROM SAL_SUB_DET a
+  INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
+WHERE a.D_PROD_ID = :key
+UNION ALL
+SELECT 11, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
+FROM SALBK_SUB_DET a
+  INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
+WHERE a.D_PROD_ID = :key
+UNION ALL
+SELECT 12, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-RU_QTY AS DOUBLE PRECISION), STD_COST%1
+FROM ASMPROD_SRCSUB
+WHERE PROD_ID = :key
+UNION ALL
+SELECT 13, CAST('拆解入庫' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+       CAST(QTY AS DOUBLE PRECISION), STD_COST%1
+FROM ASMPROD_TARSUB
+WHERE PROD_ID = :key
+ORDER BY 3, 4, 1, 2, 7, 6)");
+
+const QString kReducedColumns = QStringLiteral(
+    ", CAST(NULL AS INTEGER) AS TILL_PART, CAST(NULL AS INTEGER) AS TILL_LINES,"
+    " CAST(NULL AS DOUBLE PRECISION) AS LARGEST");
+
+// Every till line on its own; %1: the reduced forms' columns, %2: a filter.
+const QString kEveryTillLine = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.SAL_QTY AS DOUBLE PRECISION), a.U_PRICE%1
+FROM POS_SUB a
+  INNER JOIN PRODUCT b ON a.PROD_ID = b.PROD_ID
+WHERE a.PROD_ID = :key%2)");
+
+// What a day must hold for its reduction to be what merging its lines one by
+// one gives: one text for its date ("=" groups dates that differ in trailing
+// blanks, which the merge keeps apart) no longer than the ledger keeps, a
+// sale number on every line, and one PRODUCT row (the join of the lines one
+// by one would multiply them by more).
+const QString kDayHolds = QStringLiteral(
+    "h.NUMBERED = h.TILL_LINES AND h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.LONGEST <= 10\n"
+    "                   AND h.SAL_DATE NOT LIKE '% '\n"
+    "                   AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1");
+
+// The aggregates of every reduced form: %1 takes its own.
+const QString kTillAggregates = QStringLiteral(R"(SELECT a.SAL_DATE,%1
+                         COUNT(a.SAL_NO) AS NUMBERED,
+                         COUNT(a.U_PRICE) AS PRICED,
+                         MIN(a.U_PRICE) AS LO_PRICE,
+                         MAX(a.U_PRICE) AS HI_PRICE,
+                         COUNT(*) AS TILL_LINES,
+                         MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
+                         MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
+                  FROM POS_SUB a
+                  WHERE a.PROD_ID = :key
+                    AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)
+                  GROUP BY a.SAL_DATE)");
+
+// The reduced till branch around a day's figures t (SAL_DATE, FIRST_NO,
+// LAST_NO, QTY, U_PRICE, IN_ORDER, TILL_LINES, LARGEST): a day comes as two
+// rows, TILL_PART 1 where its first till line stands and 2 where its last one
+// stands (3: one row for both, one sale number), or as one row 0 when it is
+// not in order. %1: the sale number's text, %2: the figures.
+const QString kReducedTill = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), t.SAL_DATE,
+       %1,
+       CAST('999999-000000 000' AS VARCHAR(20)), CAST(t.QTY AS DOUBLE PRECISION), t.U_PRICE,
+       IIF(t.IN_ORDER = 0, 0, IIF(t.FIRST_NO = t.LAST_NO, 3, k.PART)), t.TILL_LINES, t.LARGEST
+FROM (%2) t
+  LEFT JOIN (SELECT 1 AS PART
+             FROM RDB$DATABASE
+             UNION ALL
+             SELECT 2
+             FROM RDB$DATABASE) k ON k.PART = 1 OR (t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO))");
+
+// As text: the first and last sale number as text; the price where the day
+// has one (or none), else the day is read line by line. A sale number with
+// trailing blanks (equal to another as the server compares, not as shown)
+// sends its day there too.
+const QString kDayAsText = QStringLiteral(R"(SELECT h.SAL_DATE, h.FIRST_NO, h.LAST_NO, -h.QTY AS QTY, h.TILL_LINES, h.LARGEST,
+             IIF(h.PRICED = 0, NULL, h.HI_PRICE) AS U_PRICE,
+             IIF(%1
+                   AND h.BLANKS = 0 AND (h.PRICED = 0 OR (h.PRICED = h.TILL_LINES AND h.LO_PRICE = h.HI_PRICE)),
+                 1, 0) AS IN_ORDER
+      FROM (%2) h)");
+
+const QString kTextAggregates = QStringLiteral(R"(
+                         MIN(CAST(a.SAL_NO AS VARCHAR(20))) AS FIRST_NO,
+                         MAX(CAST(a.SAL_NO AS VARCHAR(20))) AS LAST_NO,
+                         MAX(IIF(CAST(a.SAL_NO AS VARCHAR(20)) LIKE '% ', 1, 0)) AS BLANKS,
+                         SUM(CAST(a.SAL_QTY AS DOUBLE PRECISION)) AS QTY,)");
+
+// By number: a whole sale number of one to eight digits becomes a number
+// that orders as its text does (its digits padded with zeros to eight, times
+// 16, plus its count of digits: "1" < "10" < "9"), and the price in cents
+// rides in its low 22 bits, so that the largest key of a day is the sale
+// number that sorts last as text with its highest price. Every figure is a
+// double below 2^53, exact, in either dialect. A day with a negative or
+// longer sale number, a missing price, a price from 41 943 up or below 0, or
+// (for a double price) one that is not its cents / 100 exactly, is read line
+// by line. QTY is the exact sum, turned into a double once.
+// (Three comparisons a line, halving the digit counts.) Where a day's sale
+// numbers keep to one length, as running numbers do but on a few days, the
+// number itself orders as its text: that form spares the comparisons and
+// reads the days of two lengths line by line.
+QString textOrderOf(const QString& n, int fewest = 1, int most = 8) {
+    if (fewest == most) return QStringLiteral("%1 * 16e%2 + %3").arg(n, QString::number(8 - most), QString::number(most));
+    const int middle = (fewest + most) / 2;
+    return QStringLiteral("IIF(%1 < 1e%2, %3, %4)")
+        .arg(n, QString::number(middle), textOrderOf(n, fewest, middle), textOrderOf(n, middle + 1, most));
+}
+
+const QString kCents = QStringLiteral("FLOOR(a.U_PRICE * 100e0 + 5e-1)");
+
+QString numberAggregates(bool priceIsDouble, bool oneLength) {
+    const QString order = oneLength ? QStringLiteral("a.SAL_NO") : textOrderOf(QStringLiteral("a.SAL_NO"));
+    QString s = QStringLiteral(R"(
+                         MIN(a.SAL_NO) AS LO_NO,
+                         MAX(a.SAL_NO) AS HI_NO,
+                         MIN(%1) AS LO_LEX,
+                         MAX((%1) * 4194304e0 + %2) AS HI_KEY,
+                         SUM(a.SAL_QTY) AS QTY,)").arg(order, kCents);
+    if (priceIsDouble)
+        s += QStringLiteral("\n                         MAX(IIF(%1 / 100e0 = a.U_PRICE, 0, 1)) AS INEXACT,").arg(kCents);
+    return s;
+}
+
+// The sale number a key holds.
+QString numberOf(const QString& lex, bool oneLength) {
+    if (oneLength) return lex;
+    return QStringLiteral("FLOOR(%1 / 16e0) / POWER(10e0, 8 - (%1 - FLOOR(%1 / 16e0) * 16e0))").arg(lex);
+}
+
+QString dayByNumber(bool priceIsDouble, bool oneLength) {
+    QString inOrder = QStringLiteral(
+        "%1\n                   AND h.LO_NO >= 0 AND h.HI_NO < 100000000 AND h.PRICED = h.TILL_LINES\n"
+        "                   AND h.LO_PRICE >= 0 AND h.HI_PRICE < 41943%2").arg(kDayHolds,
+        priceIsDouble ? QStringLiteral(" AND h.INEXACT = 0") : QString());
+    if (oneLength)
+        inOrder += QStringLiteral("\n                   AND CHAR_LENGTH(CAST(h.LO_NO AS VARCHAR(20))) = "
+                                  "CHAR_LENGTH(CAST(h.HI_NO AS VARCHAR(20)))");
+    const QString lexed = QStringLiteral(R"(SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LO_NO, h.HI_KEY,
+                   h.LO_LEX, FLOOR(h.HI_KEY / 4194304e0) AS HI_LEX,
+                   IIF(%1, 1, 0) AS IN_ORDER
+            FROM (%2) h)").arg(inOrder, kTillAggregates.arg(numberAggregates(priceIsDouble, oneLength)));
+    return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST, m.IN_ORDER,
+             IIF(m.IN_ORDER = 1, %1, m.LO_NO) AS FIRST_NO,
+             IIF(m.IN_ORDER = 1, %2, m.LO_NO) AS LAST_NO,
+             CAST((m.HI_KEY - m.HI_LEX * 4194304e0) / 100e0 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
+      FROM (%3) m)").arg(numberOf(QStringLiteral("m.LO_LEX"), oneLength), numberOf(QStringLiteral("m.HI_LEX"), oneLength),
+                         lexed);
+}
+
+QString ledgerWithTill(const QString& columns, const QString& till) { return kLedgerBranches.arg(columns, till); }
+
+QString byNumber(bool priceIsDouble, bool oneLength) {
+    return ledgerWithTill(
+        kReducedColumns,
+        kReducedTill.arg(
+            QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
+            dayByNumber(priceIsDouble, oneLength)));
+}
+
+}  // namespace
+
+const QString& ledgerOneByOne() {
+    static const QString text = ledgerWithTill(QString(), kEveryTillLine.arg(QString(), QString()));
+    return text;
+}
+
+const QString& ledgerByNumber(bool priceIsDouble, bool oneLength) {
+    static const QString forms[2][2] = {
+        {byNumber(false, false), byNumber(false, true)},
+        {byNumber(true, false), byNumber(true, true)},
+    };
+    return forms[priceIsDouble][oneLength];
+}
+
+const QString& ledgerAsText() {
+    static const QString text = ledgerWithTill(
+        kReducedColumns,
+        kReducedTill.arg(QStringLiteral("CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20))"),
+                         kDayAsText.arg(kDayHolds, kTillAggregates.arg(kTextAggregates))));
+    return text;
+}
+
+QString ledgerOnDays(int days) {
+    QStringList names;
+    for (int i = 0; i < days; ++i) names << QStringLiteral(":day%1").arg(i);
+    const QString filter = QStringLiteral("\n  AND a.SAL_DATE IN (%1)").arg(names.join(QStringLiteral(", ")));
+    const QString oneLine = QStringLiteral(", 4, 1, CAST(NULL AS DOUBLE PRECISION)");
+    return ledgerWithTill(kReducedColumns, kEveryTillLine.arg(oneLine, filter));
+}
+
+const QString& productPrices() {
+    static const QString text = QStringLiteral(R"(
+SELECT PSALE_PRICE, STD_COST
+FROM PRODUCT
+WHERE PROD_ID = :key)");
+    return text;
+}
+
+// With the lowest and highest sale number of each day in a sample of the
+// till lines (the first few thousand in the order of the product index, so
+// that the server walks those entries only); the columns keep their types.
+const QString& pricesAndTillSample() {
+    static const QString text = QStringLiteral(R"(
+SELECT p.PSALE_PRICE, p.STD_COST, s.LO_NO, s.U_PRICE, s.HI_NO
+FROM PRODUCT p
+  LEFT JOIN (SELECT x.SAL_DATE, MIN(x.SAL_NO) AS LO_NO, MAX(x.SAL_NO) AS HI_NO, MIN(x.U_PRICE) AS U_PRICE
+             FROM (SELECT FIRST 3000 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+                   FROM POS_SUB a
+                   WHERE a.PROD_ID = :key
+                   ORDER BY a.PROD_ID) x
+             GROUP BY x.SAL_DATE) s ON 1 = 1
+WHERE p.PROD_ID = :key)");
+    return text;
+}
+
+namespace {
+
+// Where the supplier or customer of a document of movement class 1 to 4
+// stands: the lines that name the document, its master table and the two
+// columns of the remark.
+struct RemarkSource {
+    const char* lines;
+    const char* master;
+    const char* id;
+    const char* name;
+};
+constexpr RemarkSource kRemarkSources[4] = {
+    {"INSTORAGE_SUB", "INSTORAGE_MASTER", "PROVIDER_ID", "PROVIDER_NAME"},
+    {"INSTORAGEBK_SUB", "INSTORAGEBK_MASTER", "PROVIDER_ID", "PROVIDER_NAME"},
+    {"SAL_SUB", "SAL_MASTER", "CUST_ID", "CUST_NAME"},
+    {"SALBK_SUB", "SALBK_MASTER", "CUST_ID", "CUST_NAME"},
+};
+
+}  // namespace
+
+QString remarkOfDocument(int movementClass) {
+    const RemarkSource& r = kRemarkSources[movementClass - 1];
+    return QStringLiteral("SELECT %1, %2\nFROM %3\nWHERE MASTERBILLID = :bill")
+        .arg(QLatin1String(r.id), QLatin1String(r.name), QLatin1String(r.master));
+}
+
+// A document without a master row comes with empty names.
+const QString& remarksOfAllClasses() {
+    static const QString text = [] {
+        QStringList branches;
+        for (int c = 1; c <= 4; ++c) {
+            const RemarkSource& r = kRemarkSources[c - 1];
+            branches << QStringLiteral("SELECT %1 AS TP_CLASS, s.MASTERBILLID, m.%2 AS ID, m.%3 AS NAME\n"
+                                       "FROM (SELECT DISTINCT MASTERBILLID\n"
+                                       "      FROM %4\n"
+                                       "      WHERE PROD_ID = :key AND MASTERBILLID IS NOT NULL) s\n"
+                                       "  LEFT JOIN %5 m ON m.MASTERBILLID = s.MASTERBILLID")
+                            .arg(c)
+                            .arg(QLatin1String(r.id), QLatin1String(r.name), QLatin1String(r.lines),
+                                 QLatin1String(r.master));
+        }
+        return branches.join(QStringLiteral("\nUNION ALL\n"));
+    }();
+    return text;
+}
+
+}  // namespace inquiries::ledger

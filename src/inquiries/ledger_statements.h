@@ -1,0 +1,45 @@
+#pragma once
+// The statements of the stock ledger: the union of the thirteen movement
+// classes in one total order, its till branch in the forms the roads read,
+// the product's prices and the remarks of the document classes.
+#include <QString>
+
+namespace inquiries::ledger {
+
+// Columns of every form of the union, in order. The reduced forms add the
+// last three; the Part's own form stops at the price.
+enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice, kTillPart, kTillLines, kLargest };
+
+// What a till row of a reduced form stands for.
+enum TillPart {
+    kFlaggedDay = 0,        // a day the reduction does not vouch for: read it again line by line
+    kFirstTill = 1,         // where the day's first till line stands
+    kLastTill = 2,          // where its last one stands
+    kFirstAndLastTill = 3,  // both, one sale number
+    kOneTillLine = 4,       // one till line as stored
+};
+
+constexpr int kTillLine = 7;  // TP_CLASS of the till lines
+
+// The union as the Part has it, every till line on its own, in the total order.
+const QString& ledgerOneByOne();
+// Till lines reduced per day with the sale number read as a number (a
+// whole-number column; oneLength: the form for sale numbers that keep to one
+// length on most days) or as text (any column).
+const QString& ledgerByNumber(bool priceIsDouble, bool oneLength);
+const QString& ledgerAsText();
+// Every till line of the days bound as :day0, :day1, ..., the other classes whole.
+QString ledgerOnDays(int days);
+
+// PSALE_PRICE, STD_COST of the product; and once more, each row with the
+// lowest and highest sale number (columns 2 and 4) and the lowest price
+// (column 3) of one day of a sample of its till lines.
+const QString& productPrices();
+const QString& pricesAndTillSample();
+
+// The remark of one document of class 1 to 4 (":bill"), and those of every
+// document of the product's lines in one statement: TP_CLASS, MASTERBILLID, ID, NAME.
+QString remarkOfDocument(int movementClass);
+const QString& remarksOfAllClasses();
+
+}  // namespace inquiries::ledger
