@@ -237,6 +237,30 @@ void ClientTable::open(Session& session) {
     if (disabled_ == 0) emit currentChanged(current_);
 }
 
+void ClientTable::copyDefinitionsTo(ClientTable& fresh) const {
+    fresh.storedFields_ = storedFields_;
+    fresh.fieldDefs_ = fieldDefs_;
+    fresh.indexDefs_ = indexDefs_;
+    fresh.indexFieldNames_ = indexFieldNames_;
+    fresh.indexName_ = indexName_;
+    fresh.fields_ = storedFields_.empty() ? std::vector<FieldDef>{} : storedFields_;
+    if (active_ && !fieldDefs_.empty()) fresh.createDataSet();
+}
+
+void ClientTable::takeContentsFrom(ClientTable& filled) {
+    fields_ = std::move(filled.fields_);
+    rows_ = std::move(filled.rows_);
+    order_ = std::move(filled.order_);
+    active_ = filled.active_;
+    current_ = filled.current_;
+    state_ = EditState::Browse;
+    buffer_.clear();
+    filled.active_ = false;
+    filled.current_ = -1;
+    notifyReset();
+    if (disabled_ == 0) emit currentChanged(current_);
+}
+
 void ClientTable::createDataSet() {
     if (fieldDefs_.empty()) throw TableError(QStringLiteral("%1: Field definitions required").arg(name_));
     close();
