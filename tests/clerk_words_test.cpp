@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <grp.h>
@@ -207,6 +208,12 @@ TEST(ClerkWords, AServerKilledOrStoppedDuringARunEndsItAsALostConnection) {
                     kill ? "SIGKILL" : "SIGTERM");
         EXPECT_FALSE(box.contains(QStringLiteral("login"), Qt::CaseInsensitive)) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("establish"), Qt::CaseInsensitive)) << box.toStdString();
+        const QString shots = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
+        if (kill && !shots.isEmpty()) {  // the standard error box with that text, to look at
+            QMessageBox shown(QMessageBox::Critical, QStringLiteral("Orlimar"), box, QMessageBox::Ok);
+            shown.show();
+            shown.grab().save(shots + QStringLiteral("/lost-connection-box.png"));
+        }
         server.start();
         EXPECT_EQ(lookupFailure(session), QStringLiteral("<no failure>"));
     }

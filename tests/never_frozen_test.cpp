@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -127,7 +128,14 @@ TEST(NeverFrozen, WindowGivesUpASilentServerAfterItsTimeLimit) {
     EXPECT_GE(waited, 2000);
     EXPECT_LT(waited, 9000);
     ASSERT_EQ(s.f.errors.size(), 1u);
-    EXPECT_TRUE(s.f.errors[0].message.contains(QStringLiteral("沒有回應"))) << s.f.errors[0].message.toStdString();
+    EXPECT_TRUE(s.f.errors[0].message.startsWith(
+        QStringLiteral("資料庫伺服器 127.0.0.1/%1 已 2 秒沒有回應：查詢停止；").arg(s.server.port())))
+        << s.f.errors[0].message.toStdString();
+    if (!qEnvironmentVariable("ORLIMAR_SCREENSHOTS").isEmpty()) {  // the standard error box with that text
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Orlimar"), s.f.errors[0].message, QMessageBox::Ok, &w);
+        box.show();
+        screenshot(box, "error-box.png");
+    }
     EXPECT_FALSE(w.ClientDataSet1->isActive());
     s.server.resume();
 }

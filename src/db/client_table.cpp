@@ -237,17 +237,24 @@ void ClientTable::open(Session& session) {
     if (disabled_ == 0) emit currentChanged(current_);
 }
 
-void ClientTable::copyDefinitionsTo(ClientTable& fresh) const {
+void ClientTable::copyInto(ClientTable& fresh) const {
+    fresh.commandText_ = commandText_;
+    fresh.params_ = params_;
     fresh.storedFields_ = storedFields_;
     fresh.fieldDefs_ = fieldDefs_;
     fresh.indexDefs_ = indexDefs_;
     fresh.indexFieldNames_ = indexFieldNames_;
     fresh.indexName_ = indexName_;
-    fresh.fields_ = storedFields_.empty() ? std::vector<FieldDef>{} : storedFields_;
-    if (active_ && !fieldDefs_.empty()) fresh.createDataSet();
+    fresh.fields_ = fields_;
+    fresh.rows_ = rows_;
+    fresh.order_ = order_;
+    fresh.current_ = current_;
+    fresh.active_ = active_;
 }
 
 void ClientTable::takeContentsFrom(ClientTable& filled) {
+    commandText_ = filled.commandText_;
+    params_ = filled.params_;
     fields_ = std::move(filled.fields_);
     rows_ = std::move(filled.rows_);
     order_ = std::move(filled.order_);

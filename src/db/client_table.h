@@ -93,11 +93,10 @@ public:
     const QString& name() const { return name_; }
 
     // --- a run on another thread ---------------------------------------------
-    // Gives a fresh table this one's definitions (stored fields, field and
-    // index definitions, the sort in force; open and empty when this one is
-    // open with defined fields) and no rows: a run fills it off the window's
-    // thread, and takeContentsFrom hands the result over whole.
-    void copyDefinitionsTo(ClientTable& fresh) const;
+    // Makes a fresh table a copy of this one (definitions, the sort in force,
+    // fields, rows, open or closed): a run works on it off the window's
+    // thread, and takeContentsFrom hands what the run left over whole.
+    void copyInto(ClientTable& fresh) const;
     void takeContentsFrom(ClientTable& filled);
 
     // While disabled, changes send no signals; enabling sends one reset.

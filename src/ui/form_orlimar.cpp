@@ -148,7 +148,7 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
     std::shared_ptr<db::ClientTable> freshTable;
     if (table) {
         freshTable = std::make_shared<db::ClientTable>(table->name());
-        table->copyDefinitionsTo(*freshTable);
+        table->copyInto(*freshTable);
     }
     const std::shared_ptr<GridSnapshot> freshGrid = grid ? std::make_shared<GridSnapshot>(*grid) : nullptr;
     const QString what = inquiry.tab >= 0 ? PageControl1->tabText(inquiry.tab) : QStringLiteral("商品名稱");
@@ -156,20 +156,29 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
     const QString key = productKey();
     const settings::Flags flags = flags_;
     const QDate today = options_.clock();
+    // What the run left, as it left it, once it has ended: a failing run
+    // leaves what it wrote before the error, as the handlers always did.
+    auto apply = [&] {
+        if (table) table->takeContentsFrom(*freshTable);
+        if (grid) freshGrid->copyInto(*grid);
+    };
     try {
         offThread(QStringLiteral("查詢 ") + what, [=](db::Session& session) {
             inquiries::Output output{freshTable.get(), freshGrid.get()};
             inquiries::runInquiry(*in, {session, key, options, flags, today}, output);
         });
-    } catch (...) {
+    } catch (const db::ConnectionAbandoned&) {
+        // The run still holds its copies: the table shows no rows, the rest stays.
         if (table) {
             if (table->hasFieldDefs()) table->createDataSet();
             else table->close();
         }
         throw;
+    } catch (...) {
+        apply();
+        throw;
     }
-    if (table) table->takeContentsFrom(*freshTable);
-    if (grid) freshGrid->copyInto(*grid);
+    apply();
 }
 
 void FormOrlimar::FormCreate() {

@@ -55,6 +55,9 @@ void FormOrlimar::SearchButtonClick() {
 void FormOrlimar::ProductPicked(const QString& id, const QString& name) {
     Edit1->setText(id);
     Edit2->setText(name);
+    // Back to this window before the run: its events are handled while the
+    // run waits, the search box's own activation among them.
+    activateWindow();
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
 }

@@ -55,7 +55,7 @@ void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
     guarded([this] {
         if (CDS_Stock->isActive()) return;
         auto fresh = std::make_shared<db::ClientTable>(CDS_Stock->name());
-        CDS_Stock->copyDefinitionsTo(*fresh);
+        CDS_Stock->copyInto(*fresh);
         offThread(QStringLiteral("讀取 倉庫清單"), [fresh](db::Session& s) { inquiries::openWarehouseList(*fresh, s); });
         CDS_Stock->takeContentsFrom(*fresh);
     });

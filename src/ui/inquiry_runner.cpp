@@ -127,7 +127,10 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
     if (!done || gaveUp) {
         session->abandon();
         leftBehind_ = true;
-        throw db::ConnectionAbandoned(settings::abandonedText(session->serverName()));
+        const QString server = session->serverName();
+        throw db::ConnectionAbandoned(why == Why::Timeout ? settings::noAnswerText(server, timeoutSeconds) +
+                                                                QStringLiteral("；") + settings::abandonedText(server)
+                                                          : settings::abandonedText(server));
     }
     if (job->error) {
         if (why == Why::Timeout) throw db::NoAnswer(settings::noAnswerText(session->serverName(), timeoutSeconds));
@@ -135,7 +138,7 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
     }
 }
 
-void InquiryRunner::cancel() { 
+void InquiryRunner::cancel() {
     if (!running_ || cancelled_ != Why::None) return;
     cancelled_ = Why::User;
     sinceCancel_.start();
