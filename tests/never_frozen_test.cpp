@@ -129,7 +129,7 @@ TEST(NeverFrozen, WindowGivesUpASilentServerAfterItsTimeLimit) {
     EXPECT_LT(waited, 9000);
     ASSERT_EQ(s.f.errors.size(), 1u);
     EXPECT_TRUE(s.f.errors[0].message.startsWith(
-        QStringLiteral("資料庫伺服器 127.0.0.1/%1 已 2 秒沒有回應：查詢停止；").arg(s.server.port())))
+        QStringLiteral("資料庫伺服器 127.0.0.1/%1 已 2 秒沒有回應：查詢停止，已放棄這條連線").arg(s.server.port())))
         << s.f.errors[0].message.toStdString();
     if (!qEnvironmentVariable("ORLIMAR_SCREENSHOTS").isEmpty()) {  // the standard error box with that text
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Orlimar"), s.f.errors[0].message, QMessageBox::Ok, &w);

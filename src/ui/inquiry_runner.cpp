@@ -129,7 +129,7 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
         leftBehind_ = true;
         const QString server = session->serverName();
         throw db::ConnectionAbandoned(why == Why::Timeout ? settings::noAnswerText(server, timeoutSeconds) +
-                                                                QStringLiteral("；") + settings::abandonedText(server)
+                                                                QStringLiteral("，已放棄這條連線，下次查詢會重新連線")
                                                           : settings::abandonedText(server));
     }
     if (job->error) {
