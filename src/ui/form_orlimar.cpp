@@ -93,7 +93,10 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     }
     const int n = rows();
     if (n < 0) return;
-    const qint64 elapsed = timer.elapsed();
+    runSucceeded(tab, n, timer.elapsed());
+}
+
+void FormOrlimar::runSucceeded(int tab, int n, qint64 elapsed) {
     const QString key = productKey();
     // Whether the key names a product only colours the strip: a failed
     // look-up says nothing more than the inquiry that ran did.

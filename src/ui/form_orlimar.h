@@ -102,6 +102,9 @@ private:
     // kept for the tab and said in the bottom strip (rows() < 0: nothing ran,
     // nothing to say). A failure clears the tab's record and the strip.
     void inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows);
+    // A run of a tab finished and its result is in the window: it is kept
+    // for the tab (product, rows, time) and said in the bottom strip.
+    void runSucceeded(int tab, int rows, qint64 milliseconds);
     // Whether a product has the key as its id, from the last name look-up of
     // that key or a look-up now.
     bool productExists(const QString& key);
