@@ -274,7 +274,8 @@ TEST(ServerMode, PeerThatNeverAnswersFailsWithinTheConnectTimeout) {
     ASSERT_EQ(f.errors.size(), 1u);
     std::cout << "silent peer: error box after " << waited << " ms: \"" << f.errors[0].message.toStdString() << "\""
               << std::endl;
-    EXPECT_FALSE(f.errors[0].message.isEmpty());
+    EXPECT_TRUE(f.errors[0].message.startsWith(QStringLiteral("資料庫伺服器沒有回應，請確認伺服器與網路後再試。\n")))
+        << f.errors[0].message.toStdString();
     EXPECT_LT(waited, 20000) << "the log-in waited " << waited << " ms: " << f.errors[0].message.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include "db/embedded_engine.h"
 #include "db/termination_signals.h"
 #include "ui/form_orlimar.h"
+#include "ui/inquiry_runner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QScreen>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     db::shareEmbeddedDatabases();
@@ -41,5 +44,12 @@ int main(int argc, char** argv) {
         window.move(frame.topLeft());
     }
     window.show();
-    return application.exec();
+    const int code = application.exec();
+    // A run given up on a silent server still waits in its thread: nothing
+    // is left to save, and the client library must not wait for it on the way out.
+    if (window.runner().leftRunsBehind()) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }

@@ -5,6 +5,7 @@
 #include "db/embedded_engine.h"
 #include "db/error.h"
 #include "db/termination_signals.h"
+#include "report/answer_watchdog.h"
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
 #include "inquiries/catalogue.h"
@@ -18,13 +19,16 @@
 namespace {
 
 const char* kUsage =
-    "usage: orlimar-report [--settings DIR] [--format text|csv|json] [--repeat N] PRODUCT... INQUIRY\n"
+    "usage: orlimar-report [--settings DIR] [--format text|csv|json] [--repeat N] [--timeout SECONDS] PRODUCT... INQUIRY\n"
     "       orlimar-report [--settings DIR] [--format text|csv|json] --find TEXT\n"
     "                      [--warehouse ID] [--all] [--year YYYY] [--month YYYY/MM]\n"
     "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly,\n"
     "         or all of them in that order\n"
     "--repeat N runs everything N times over one connection (for measuring).\n"
     "--find TEXT lists every product whose id, name or barcode holds TEXT, ordered by id.\n"
+    "--timeout SECONDS (default: QueryTimeout of connections.ini, else 120; 0: no limit): a run that has had no\n"
+    "         answer from the database for that long is cancelled; the message names the server and the seconds,\n"
+    "         the remaining runs of the command line are not run, and the exit code is 1.\n"
     "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n";
 
 int usage() {
@@ -32,10 +36,7 @@ int usage() {
     return 2;
 }
 
-QString errorText(const std::exception& e) {
-    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return settings::errorBoxText(dbError->message());
-    return settings::errorBoxText(QString::fromLocal8Bit(e.what()));
-}
+QString errorText(const std::exception& e) { return settings::errorBoxText(e); }
 
 // Every match, however many: the command line has no list to scroll.
 int findProducts(const QString& settingsDir, const QString& format, const QString& text) {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     request.options.year = QString::number(QDate::currentDate().year());
     QStringList positional;
     int repeat = 1;
+    std::optional<int> timeout;
     std::optional<QString> find;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
         else if (a == "--repeat") {
             bool ok = false;
             if (!next(v) || (repeat = v.toInt(&ok), !ok)) return usage();
+        }
+        else if (a == "--timeout") {
+            bool ok = false;
+            if (!next(v) || (timeout = v.toInt(&ok), !ok) || *timeout < 0) return usage();
         }
         else if (a == "--all") request.options.all = true;
         else if (a == "--find") { if (!next(v)) return usage(); find = v; }
@@ -114,20 +120,28 @@ int main(int argc, char** argv) {
     // others, unless it left no connection: the next would only wait for the
     // same server again.
     db::Session session(connections);
+    report::AnswerWatchdog watchdog(session, timeout.value_or(db::ConnectionSettings::queryTimeoutOf(connections)));
     report::RunPrinter printer(format, severalRuns);
     bool failed = false;
     const qint64 runs = qint64(repeat) * products.size() * inquiries.size();
     for (qint64 i = 0; i < runs; ++i) {
         request.product = products[(i / inquiries.size()) % products.size()];
         request.inquiry = inquiries[i % inquiries.size()];
+        session.beginRun();
         try {
             printer.result(request, report::runInquiry(session, flags, request, QDate::currentDate()));
+            session.endRun();
         } catch (const inquiries::CostWithheld& e) {
             // Asked for by name it is a failure; as part of "all" it is left out.
             printer.withheld(request, e.message());
             if (inquiry != QLatin1String("all")) failed = true;
         } catch (const std::exception& e) {
+            session.endRun();
             failed = true;
+            if (watchdog.fired()) {  // the server answered the cancel; the rest would only wait again
+                printer.error(request, watchdog.message());
+                break;
+            }
             printer.error(request, errorText(e));
             if (!session.isConnected()) break;
         }

@@ -238,6 +238,37 @@ void ClientTable::open(Session& session) {
     if (disabled_ == 0) emit currentChanged(current_);
 }
 
+void ClientTable::copyInto(ClientTable& fresh) const {
+    fresh.commandText_ = commandText_;
+    fresh.params_ = params_;
+    fresh.storedFields_ = storedFields_;
+    fresh.fieldDefs_ = fieldDefs_;
+    fresh.indexDefs_ = indexDefs_;
+    fresh.indexFieldNames_ = indexFieldNames_;
+    fresh.indexName_ = indexName_;
+    fresh.fields_ = fields_;
+    fresh.rows_ = rows_;
+    fresh.order_ = order_;
+    fresh.current_ = current_;
+    fresh.active_ = active_;
+}
+
+void ClientTable::takeContentsFrom(ClientTable& filled) {
+    commandText_ = filled.commandText_;
+    params_ = filled.params_;
+    fields_ = std::move(filled.fields_);
+    rows_ = std::move(filled.rows_);
+    order_ = std::move(filled.order_);
+    active_ = filled.active_;
+    current_ = filled.current_;
+    state_ = EditState::Browse;
+    buffer_.clear();
+    filled.active_ = false;
+    filled.current_ = -1;
+    notifyReset();
+    if (disabled_ == 0) emit currentChanged(current_);
+}
+
 void ClientTable::createDataSet() {
     if (fieldDefs_.empty()) throw TableError(QStringLiteral("%1: Field definitions required").arg(name_));
     close();

@@ -98,6 +98,13 @@ public:
 
     const QString& name() const { return name_; }
 
+    // --- a run on another thread ---------------------------------------------
+    // Makes a fresh table a copy of this one (definitions, the sort in force,
+    // fields, rows, open or closed): a run works on it off the window's
+    // thread, and takeContentsFrom hands what the run left over whole.
+    void copyInto(ClientTable& fresh) const;
+    void takeContentsFrom(ClientTable& filled);
+
     // While disabled, changes send no signals; enabling sends one reset.
     void disableControls() { ++disabled_; }
     void enableControls();

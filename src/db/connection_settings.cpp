@@ -44,9 +44,20 @@ ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
     if (s.role.compare(QStringLiteral("RoleName"), Qt::CaseInsensitive) == 0) s.role.clear();  // the tools' placeholder
     int dialect = 3;
     if (parseInt32(ini.value(kEntry, QStringLiteral("SQLDialect"), QStringLiteral("3")), dialect)) s.dialect = dialect;
+    int timeout = 0;
+    if (parseInt32(ini.value(kEntry, QStringLiteral("QueryTimeout"), QString()), timeout) && timeout >= 0)
+        s.queryTimeout = timeout;
     if (s.database.isEmpty()) throw Error(QStringLiteral("Connection %1 in %2 names no database").arg(kEntry, connectionsFile));
     s.database = resolved(s.database, connectionsFile);
     return s;
+}
+
+int ConnectionSettings::queryTimeoutOf(const QString& connectionsFile) {
+    try {
+        return load(connectionsFile).queryTimeout;
+    } catch (const Error&) {
+        return kDefaultQueryTimeout;  // the run says what is wrong with the file
+    }
 }
 
 QString looseConnectionsFileWarning(const QString& connectionsFile) {

@@ -14,9 +14,15 @@ struct ConnectionSettings {
     QString password;  // never logged, shown or put into a message
     QString role;      // empty: none
     int dialect = 3;
+    // Key "QueryTimeout": seconds a run may go without an answer from the
+    // database before it is cancelled (window and report); 0: no limit.
+    int queryTimeout = kDefaultQueryTimeout;
+    static constexpr int kDefaultQueryTimeout = 120;
 
     // Throws db::Error when the file has no entry "Quenlo".
     static ConnectionSettings load(const QString& connectionsFile);
+    // The time limit alone; the default when the file cannot be read.
+    static int queryTimeoutOf(const QString& connectionsFile);
 };
 
 // The warning text for a connection definitions file that others may read,

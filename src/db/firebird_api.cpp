@@ -19,6 +19,22 @@ QString messageOf(const Firebird::IStatus* status) {
     return text.startsWith('-') ? text.mid(1) : text;
 }
 
+EngineStatus engineStatusOf(const Firebird::IStatus* status) {
+    EngineStatus out;
+    const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
+    for (int i = 0; v[i] != isc_arg_end && i < 60; i += (v[i] == isc_arg_cstring ? 3 : 2)) {
+        switch (v[i]) {
+        case isc_arg_gds: out.codes.push_back(long(v[i + 1])); break;
+        case isc_arg_number: out.numbers.push_back(long(v[i + 1])); break;
+        case isc_arg_unix:
+            if (out.systemError == 0) out.systemError = int(v[i + 1]);
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
 bool isConnectionLost(const Firebird::IStatus* status) {
     const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
     for (int i = 0; v[i] != isc_arg_end && i < 60; i += (v[i] == isc_arg_cstring ? 3 : 2)) {

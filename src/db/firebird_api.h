@@ -2,6 +2,8 @@
 // Small RAII helpers over Firebird's OO API, private to the data layer.
 #include <firebird/Interface.h>
 
+#include "db/error.h"
+
 #include <QString>
 
 namespace db::fb {
@@ -13,6 +15,8 @@ Firebird::IUtil* util();
 QString messageOf(const Firebird::IStatus* status);
 // True when the status says the connection is gone (network error, shutdown).
 bool isConnectionLost(const Firebird::IStatus* status);
+// The codes, errno and numbers of a failed call's status vector.
+EngineStatus engineStatusOf(const Firebird::IStatus* status);
 
 // A status wrapper that throws on error, owning its status object.
 class ThrowStatus {

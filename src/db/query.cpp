@@ -216,6 +216,7 @@ void Query::open() {
         cursor->buffer.resize(out->getMessageLength(&st));
         cursor->resultSet = fb::Ref<IResultSet>(cursor->statement->statement()->openCursor(
             &st, session_.transaction(), in, input.data(), out, 0));
+        session_.noteAnswer();
     } catch (const FbException& e) {
         columns_.clear();
         session_.raise(e);
@@ -234,7 +235,9 @@ void Query::fetch() {
     IMessageMetadata* out = cursor_->statement->output();
     try {
         fb::ThrowStatus st;
-        if (cursor_->resultSet->fetchNext(&st, cursor_->buffer.data()) != IStatus::RESULT_OK) {
+        const int fetched = cursor_->resultSet->fetchNext(&st, cursor_->buffer.data());
+        session_.noteAnswer();
+        if (fetched != IStatus::RESULT_OK) {
             eof_ = true;
             row_.assign(columns_.size(), Value());
             return;

@@ -8,8 +8,10 @@
 
 #include <ibase.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 
+#include <exception>
 #include <list>
 #include <vector>
 
@@ -38,6 +40,16 @@ unsigned databaseDialect(IAttachment* attachment) {
     return dialect == 1 ? 1u : 3u;
 }
 
+// Milliseconds on a clock that only goes forward, shared by every thread.
+qint64 monotonicMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 // Whether a text column that names no character set is BIG_5.
 bool declaresTextsInBig5(IAttachment* attachment, ITransaction* transaction, unsigned dialect) {
     fb::ThrowStatus st;
@@ -63,6 +75,10 @@ struct Session::Impl {
     bool big5Declared = false;
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
+    // What ended this run (the connection lost, the statement cancelled),
+    // thrown again at whatever asks for the connection in the same run.
+    std::exception_ptr stopped;
+    bool abandoned = false;
 };
 
 Session::Session(QString connectionsFile) : connectionsFile_(std::move(connectionsFile)), d_(new Impl) {}
@@ -85,14 +101,71 @@ void Session::disconnect() {
         d_->transaction.reset();
     }
     if (d_->attachment) {
+        fb::Ref<IAttachment> attachment;
+        {
+            std::lock_guard lock(attachmentMutex_);
+            attachment = std::move(d_->attachment);
+        }
         try {
             fb::ThrowStatus st;
-            d_->attachment->detach(&st);
-            d_->attachment.take();
+            attachment->detach(&st);
+            attachment.take();
         } catch (const FbException&) {
         }
-        d_->attachment.reset();
+        attachment.reset();
     }
+}
+
+void Session::beginRun() {
+    if (!d_->abandoned) {
+        d_->stopped = nullptr;
+        lost_ = false;
+    }
+    lastAnswerMs_ = monotonicMs();
+    running_ = true;
+}
+
+void Session::endRun() { running_ = false; }
+
+void Session::noteAnswer() { lastAnswerMs_ = monotonicMs(); }
+
+double Session::secondsWithoutAnswer() const {
+    if (!running_) return 0;
+    return double(monotonicMs() - lastAnswerMs_) / 1000.0;
+}
+
+bool Session::cancel() {
+    std::lock_guard lock(attachmentMutex_);
+    if (!d_->attachment) return false;
+    try {
+        fb::ThrowStatus st;
+        d_->attachment->cancelOperation(&st, fb_cancel_raise);
+    } catch (const FbException&) {
+        // Nothing running, or the connection is gone: the run ends by itself.
+    }
+    return true;
+}
+
+QString Session::serverName() const {
+    try {
+        const QString database = ConnectionSettings::load(connectionsFile_).database;
+        const int colon = database.indexOf(QLatin1Char(':'));
+        // "C:\..." is a drive, not a host; a lone path is the embedded engine.
+        if (colon <= 1) return QString();
+        return database.left(colon);
+    } catch (const Error&) {
+        return QString();
+    }
+}
+
+void Session::abandon() {
+    d_->abandoned = true;
+    lost_ = true;
+}
+
+void Session::throwIfStopped() const {
+    if (d_->stopped) std::rethrow_exception(d_->stopped);
+    if (d_->abandoned) throw ConnectionLost(QStringLiteral("connection abandoned"));
 }
 
 void Session::connect() {
@@ -108,8 +181,13 @@ void Session::connect() {
         dpb->insertInt(&st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
         fb::Ref<IProvider> provider(fb::master()->getDispatcher());
         const QByteArray path = toBig5(s.database);
-        d_->attachment = fb::Ref<IAttachment>(provider->attachDatabase(
+        fb::Ref<IAttachment> attachment(provider->attachDatabase(
             &st, path.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        {
+            std::lock_guard lock(attachmentMutex_);
+            d_->attachment = std::move(attachment);
+        }
+        noteAnswer();
         d_->dialect = databaseDialect(d_->attachment.get());
 
         // Read only, read committed: every statement sees what is committed now.
@@ -124,27 +202,33 @@ void Session::connect() {
         ++generation_;
     } catch (const FbException& e) {
         const QString message = fb::messageOf(e.getStatus());
+        EngineStatus status = fb::engineStatusOf(e.getStatus());
         disconnect();
-        throw DatabaseError(message);
+        throw DatabaseError(message, std::move(status));
     }
+    noteAnswer();
 }
 
 IAttachment* Session::attachment() {
+    throwIfStopped();
     if (!d_->attachment) connect();
     return d_->attachment.get();
 }
 
 bool Session::textsDeclaredInBig5() {
+    throwIfStopped();
     if (!d_->attachment) connect();
     return d_->big5Declared;
 }
 
 ITransaction* Session::transaction() {
+    throwIfStopped();
     if (!d_->attachment) connect();
     return d_->transaction.get();
 }
 
 std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
+    throwIfStopped();
     for (auto it = d_->statements.begin(); it != d_->statements.end(); ++it) {
         if (it->first == sql && !it->second->busy()) {
             d_->statements.splice(d_->statements.begin(), d_->statements, it);
@@ -161,6 +245,7 @@ std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
         fb::Ref<IMessageMetadata> output(statement->getOutputMetadata(&st));
         auto prepared = std::make_shared<PreparedStatement>(std::move(statement), std::move(input),
                                                             std::move(output), generation_);
+        noteAnswer();
         d_->statements.emplace_front(sql, prepared);
         if (int(d_->statements.size()) > kStatementCacheSize) d_->statements.pop_back();
         return prepared;
@@ -171,8 +256,16 @@ std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
 
 void Session::raise(const FbException& e) {
     const QString message = fb::messageOf(e.getStatus());
-    if (fb::isConnectionLost(e.getStatus())) disconnect();
-    throw DatabaseError(message);
+    EngineStatus status = fb::engineStatusOf(e.getStatus());
+    if (fb::isConnectionLost(e.getStatus())) {
+        disconnect();
+        lost_ = true;
+        d_->stopped = std::make_exception_ptr(ConnectionLost(message, status));
+        throw ConnectionLost(message, std::move(status));
+    }
+    // A cancelled run ends there: no fallback runs its statements again.
+    if (status.has(isc_cancelled)) d_->stopped = std::make_exception_ptr(DatabaseError(message, status));
+    throw DatabaseError(message, std::move(status));
 }
 
 }  // namespace db

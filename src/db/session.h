@@ -1,10 +1,16 @@
 #pragma once
 // The one connection to the ERP database. It opens on first use from the
-// connection definitions file and stays open; a connection found lost is
-// dropped, and the next use opens a new one.
+// connection definitions file and stays open. A connection found lost is
+// dropped, and the session refuses to open another until the next run
+// begins: no statement of a run is retried on a new connection.
+//
+// One thread uses a session at a time; cancel() and secondsWithoutAnswer()
+// may be called from any other.
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Firebird {
 class IAttachment;
@@ -29,6 +35,28 @@ public:
     bool isConnected() const;
     void disconnect();
 
+    // A run (one inquiry of the window or the report) begins: a connection
+    // lost in an earlier run may be opened again. endRun() when it is over.
+    void beginRun();
+    void endRun();
+    // The connection was lost in this run (the session will not reconnect).
+    bool lost() const { return lost_; }
+    // Asks the server to cancel what runs on the connection now (the
+    // statement then fails with "operation was cancelled"). Never waits for
+    // the server's answer beyond sending it; false when nothing was connected.
+    bool cancel();
+    // Seconds since the server last answered during the current run; 0
+    // outside a run.
+    double secondsWithoutAnswer() const;
+    // The server did not answer a cancel: the connection is never used
+    // again, by any run (the caller makes a new session).
+    void abandon();
+    // Called by queries each time the server answers.
+    void noteAnswer();
+    // The server the connection goes to ("127.0.0.1/3050", "db.shop"), or
+    // empty for the embedded engine; read from the definitions file.
+    QString serverName() const;
+
     // Connects when needed. A statement is prepared once per connection and
     // SQL text and reused; one whose cursor is still open gets a twin.
     std::shared_ptr<PreparedStatement> prepare(const QString& sql);
@@ -45,11 +73,18 @@ public:
 
 private:
     void connect();
+    // What stopped the run (lost, cancelled, abandoned), thrown again.
+    void throwIfStopped() const;
 
     struct Impl;
     QString connectionsFile_;
     std::unique_ptr<Impl> d_;
     quint64 generation_ = 0;
+    // Guards the attachment handle against cancel() from another thread.
+    mutable std::mutex attachmentMutex_;
+    std::atomic<bool> lost_ = false;
+    std::atomic<bool> running_ = false;
+    std::atomic<qint64> lastAnswerMs_ = 0;
 };
 
 }  // namespace db

@@ -2,11 +2,91 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace settings {
+
+namespace {
+
+// Firebird's status codes (iberror.h) of the failures a shop meets.
+constexpr long kBadDbFormat = 335544323L;     // isc_bad_db_format
+constexpr long kIoError = 335544344L;         // isc_io_error (with errno)
+constexpr long kNoPriv = 335544352L;          // isc_no_priv
+constexpr long kWrongOds = 335544379L;        // isc_wrong_ods
+constexpr long kConnectReject = 335544421L;   // isc_connect_reject
+constexpr long kLogin = 335544472L;           // isc_login
+constexpr long kNetLookup = 335544704L;       // isc_net_lookup_err
+constexpr long kNetworkError = 335544721L;    // isc_network_error
+constexpr long kNetConnect = 335544722L;      // isc_net_connect_err
+constexpr long kSysRequest = 335544373L;      // isc_sys_request (with errno)
+constexpr long kCancelled = 335544794L;       // isc_cancelled
+constexpr long kLockDirAccess = 335544992L;   // isc_lock_dir_access
+constexpr long kLoginError = 335545106L;      // isc_login_error
+
+QString connectionSentence(const db::EngineStatus& s) {
+    if (s.has(kNetLookup)) return QStringLiteral("找不到資料庫伺服器：主機名稱不明，請檢查 connections.ini 的伺服器名稱。");
+    switch (s.systemError) {
+    case ECONNREFUSED: return QStringLiteral("資料庫伺服器拒絕連線：伺服器沒有啟動，或連接埠不對。");
+    case ETIMEDOUT: return QStringLiteral("資料庫伺服器沒有回應，請確認伺服器與網路後再試。");
+    case EHOSTUNREACH:
+    case ENETUNREACH: return QStringLiteral("連不到資料庫伺服器，請檢查網路（VPN）是否連上。");
+    default: break;
+    }
+    if (s.has(kConnectReject)) return QStringLiteral("資料庫伺服器沒有回應，請確認伺服器與網路後再試。");
+    if (s.has(kNetConnect)) return QStringLiteral("連不到資料庫伺服器：伺服器沒有啟動、連接埠不對，或網路不通。");
+    return QStringLiteral("連不到資料庫伺服器，請檢查網路與伺服器。");
+}
+
+QString olderOrNewerStructure(const db::EngineStatus& s) {
+    // "found major.minor, support major.minor"
+    const bool newer = s.numbers.size() >= 4 && s.numbers[0] > s.numbers[2];
+    if (newer) return QStringLiteral("資料庫檔案是較新版資料庫引擎的格式，這台電腦的引擎打不開。");
+    return QStringLiteral("資料庫檔案是舊版資料庫引擎的格式：請用新版資料庫引擎的 gbak 還原這個資料庫的備份檔。");
+}
+
+}  // namespace
 
 QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
+}
+
+QString clerkSentence(const db::Error& error) {
+    if (dynamic_cast<const db::ConnectionLost*>(&error))
+        return QStringLiteral("與資料庫伺服器的連線中斷了：請確認伺服器與網路後再查詢一次。");
+    const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
+    if (!database) return QString();
+    const db::EngineStatus& s = database->status();
+    if (s.has(kCancelled)) return QStringLiteral("查詢已取消。");
+    if (s.has(kLogin) || s.has(kLoginError)) return QStringLiteral("使用者名稱或密碼不對，請檢查 connections.ini。");
+    if (s.has(kNoPriv)) return QStringLiteral("這個使用者沒有讀取這個資料表的權限，請洽系統管理員。");
+    if (s.has(kBadDbFormat)) return QStringLiteral("這個檔案不是資料庫，請檢查 connections.ini 的 Database 路徑。");
+    if (s.has(kWrongOds)) return olderOrNewerStructure(s);
+    const bool denied = s.systemError == EACCES || s.systemError == EPERM;
+    if (s.has(kLockDirAccess) || ((s.has(kIoError) || s.has(kSysRequest)) && denied))
+        return QStringLiteral("沒有權限開啟資料庫檔案或資料庫引擎的資料夾，請洽系統管理員。");
+    if (s.has(kIoError) && (s.systemError == ENOENT || s.systemError == ENOTDIR))
+        return QStringLiteral("找不到資料庫檔案，請檢查 connections.ini 的 Database 路徑。");
+    if (s.has(kNetworkError) || s.has(kNetLookup) || s.has(kConnectReject)) return connectionSentence(s);
+    return QString();
+}
+
+QString errorBoxText(const std::exception& error) {
+    const auto* dbError = dynamic_cast<const db::Error*>(&error);
+    if (!dbError) return errorBoxText(QString::fromLocal8Bit(error.what()));
+    const QString sentence = clerkSentence(*dbError);
+    const QString engine = errorBoxText(dbError->message());
+    return sentence.isEmpty() ? engine : sentence + QLatin1Char('\n') + engine;
+}
+
+QString noAnswerText(const QString& server, int seconds) {
+    const QString who = server.isEmpty() ? QStringLiteral("資料庫") : QStringLiteral("資料庫伺服器 ") + server;
+    return QStringLiteral("%1 已 %2 秒沒有回應：查詢停止").arg(who).arg(seconds);
+}
+
+QString abandonedText(const QString& server) {
+    const QString who = server.isEmpty() ? QStringLiteral("資料庫") : QStringLiteral("資料庫伺服器 ") + server;
+    return QStringLiteral("%1 沒有回應取消：已放棄這條連線，下次查詢會重新連線").arg(who);
 }
 
 QString applicationTitle(const QString& executablePath) {

@@ -5,7 +5,10 @@
 #include "grids/data_grid.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/product.h"
+#include "db/connection_settings.h"
 #include "ui/grid_layout.h"
+#include "ui/grid_snapshot.h"
+#include "ui/inquiry_runner.h"
 #include "ui/panel.h"
 #include "ui/product_search_box.h"
 
@@ -24,7 +27,8 @@ namespace ui {
 
 FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)),
-      session_(std::make_unique<db::Session>(QDir(options_.settingsDir).filePath(settings::kConnectionsFile))) {
+      session_(std::make_shared<db::Session>(QDir(options_.settingsDir).filePath(settings::kConnectionsFile))) {
+    queryTimeout_ = db::ConnectionSettings::queryTimeoutOf(session_->connectionsFile());
     setObjectName(QStringLiteral("FormOrlimar"));
     if (!options_.errorBox)
         options_.errorBox = [this](const QString& title, const QString& message) {
@@ -39,6 +43,7 @@ FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     buildDataChains();
     lastRuns_.resize(size_t(PageControl1->count()));
     SearchBox = new ProductSearchBox(this);
+    runner_ = new InquiryRunner(this);
     wireEvents();
     FormCreate();
 }
@@ -59,19 +64,23 @@ public:
 }  // namespace
 
 bool FormOrlimar::guarded(const std::function<void()>& handler) {
+    if (runner_->busy()) return false;  // one run at a time
     QString message;
     {
         BusyCursor busy;
+        // A connection lost in an earlier handler may open again now, never
+        // within this one.
+        session_->beginRun();
         try {
             handler();
+            session_->endRun();
             return true;
-        } catch (const db::Error& e) {
-            message = e.message();
         } catch (const std::exception& e) {
-            message = QString::fromLocal8Bit(e.what());
+            message = settings::errorBoxText(e);
         }
+        session_->endRun();
     }
-    options_.errorBox(options_.applicationTitle, settings::errorBoxText(message));
+    options_.errorBox(options_.applicationTitle, message);
     return false;
 }
 
@@ -80,12 +89,16 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     timer.start();
     if (!guarded(handler)) {  // the error box has spoken; nothing stands for the tab now
         lastRuns_[size_t(tab)].reset();
+        forgetRun(tab);
         showStrip();
         return;
     }
     const int n = rows();
     if (n < 0) return;
-    const qint64 elapsed = timer.elapsed();
+    runSucceeded(tab, n, timer.elapsed());
+}
+
+void FormOrlimar::runSucceeded(int tab, int n, qint64 elapsed) {
     const QString key = productKey();
     // Whether the key names a product only colours the strip: a failed
     // look-up says nothing more than the inquiry that ran did.
@@ -143,18 +156,73 @@ void FormOrlimar::showStrip() {
 
 bool FormOrlimar::productExists(const QString& key) {
     if (!lastLookup_ || lastLookup_->first != key)
-        rememberLookup(key, inquiries::findProductName(*session_, key).has_value());
+        rememberLookup(key, offThreadValue<bool>(QStringLiteral("查詢 商品名稱"), [key](db::Session& s) {
+                                return inquiries::findProductName(s, key).has_value();
+                            }));
     return lastLookup_->second;
 }
 
 void FormOrlimar::rememberLookup(const QString& key, bool exists) { lastLookup_ = std::make_pair(key, exists); }
+
+void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&)> work) {
+    const std::shared_ptr<db::Session> session = session_;
+    try {
+        runner_->run(what, session, queryTimeout_, [session, work = std::move(work)] { work(*session); });
+    } catch (const db::ConnectionAbandoned&) {
+        // The old connection stays with the thread that waits on it.
+        session_ = std::make_shared<db::Session>(session->connectionsFile());
+        session_->beginRun();  // the handler's run goes on (and ends) on the new one
+        throw;
+    }
+}
+
+void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::Options options, db::ClientTable* table,
+                                 inquiries::CellGrid* grid) {
+    std::shared_ptr<db::ClientTable> freshTable;
+    if (table) {
+        freshTable = std::make_shared<db::ClientTable>(table->name());
+        table->copyInto(*freshTable);
+    }
+    const std::shared_ptr<GridSnapshot> freshGrid = grid ? std::make_shared<GridSnapshot>(*grid) : nullptr;
+    lastOptions_ = options;  // what the run's label will say it ran with
+    const QString what = inquiry.tab >= 0 ? PageControl1->tabText(inquiry.tab) : QStringLiteral("商品名稱");
+    const inquiries::Inquiry* in = &inquiry;
+    const QString key = productKey();
+    const settings::Flags flags = flags_;
+    const QDate today = options_.clock();
+    // What the run left, as it left it, once it has ended: a failing run
+    // leaves what it wrote before the error, as the handlers always did.
+    auto apply = [&] {
+        if (table) table->takeContentsFrom(*freshTable);
+        if (grid) freshGrid->copyInto(*grid);
+    };
+    try {
+        offThread(QStringLiteral("查詢 ") + what, [=](db::Session& session) {
+            inquiries::Output output{freshTable.get(), freshGrid.get()};
+            inquiries::runInquiry(*in, {session, key, options, flags, today}, output);
+        });
+    } catch (const db::ConnectionAbandoned&) {
+        // The run still holds its copies: the table shows no rows, the rest stays.
+        if (table) {
+            if (table->hasFieldDefs()) table->createDataSet();
+            else table->close();
+        }
+        throw;
+    } catch (...) {
+        apply();
+        throw;
+    }
+    apply();
+}
 
 void FormOrlimar::FormCreate() {
     guarded([this] {
         flags_.costControl = settings::readCostControl(options_.settingsDir);
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
-        const std::optional<QString> name = inquiries::findProductName(*session_, productKey());
+        const QString key = productKey();
+        const std::optional<QString> name = offThreadValue<std::optional<QString>>(
+            QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::findProductName(s, key); });
         rememberLookup(productKey(), name.has_value());
         Edit2->setText(name.value_or(QString()));
         const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));

@@ -31,6 +31,7 @@ class StringGrid;
 
 namespace ui {
 
+class InquiryRunner;
 class Panel;
 class ProductSearchBox;
 class RadioGroup;
@@ -53,6 +54,9 @@ public:
 
     const settings::Flags& flags() const { return flags_; }
     db::Session& session() { return *session_; }
+    // Runs the statements of each run off the window's thread (its overlay,
+    // 取消 and Esc; one run at a time).
+    InquiryRunner& runner() { return *runner_; }
 
     // --- handlers ------------------------------------------------------------
     void FormCreate();
@@ -102,13 +106,31 @@ private:
     // kept for the tab and said in the bottom strip (rows() < 0: nothing ran,
     // nothing to say). A failure clears the tab's record and the strip.
     void inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows);
+    // A run of a tab finished and its result is in the window: it is kept
+    // for the tab (product, rows, time) and said in the bottom strip.
+    void runSucceeded(int tab, int rows, qint64 milliseconds);
     // Whether a product has the key as its id, from the last name look-up of
     // that key or a look-up now.
     bool productExists(const QString& key);
     void rememberLookup(const QString& key, bool exists);
     QString productKey() const;
-    // An inquiry's request for the product in the product box.
-    inquiries::Request request(inquiries::Options options = {}) const;
+    // Runs database work off the window's thread, the window handling its
+    // events meanwhile; "what" is said in the overlay ("查詢 存量明細").
+    // After a cancel the server did not answer the session is replaced.
+    // The work touches no widget.
+    void offThread(const QString& what, std::function<void(db::Session&)> work);
+    template <class T, class F>
+    T offThreadValue(const QString& what, F fetch) {
+        auto value = std::make_shared<std::optional<T>>();
+        offThread(what, [value, fetch](db::Session& session) { *value = fetch(session); });
+        return std::move(**value);
+    }
+    // Runs an inquiry off the window's thread into fresh holders made like
+    // the window's table and grid, and hands them the result whole. After a
+    // failure the table shows no rows (closed; one of the program's own
+    // fields emptied) and the grid stays as it was.
+    void runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::Options options, db::ClientTable* table,
+                        inquiries::CellGrid* grid);
     // Runs the inquiry of a tab into the window's table and lays out the grid's columns.
     void runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& grid, inquiries::Options options = {});
     // Cost figures hidden from the moment the window shows under cost control.
@@ -119,7 +141,10 @@ private:
 
     Options options_;
     settings::Flags flags_;
-    std::unique_ptr<db::Session> session_;
+    // Shared with the run on the worker thread; a given-up one is left to it.
+    std::shared_ptr<db::Session> session_;
+    InquiryRunner* runner_ = nullptr;
+    int queryTimeout_ = 0;  // seconds without an answer before a run is cancelled
     bool shownOnce_ = false;
 
     // What each tab's last inquiry showed, for the bottom strip.
@@ -133,10 +158,14 @@ private:
     std::vector<std::optional<TabRun>> lastRuns_;
     std::optional<std::pair<QString, bool>> lastLookup_;  // key, whether a product has it
     // Each grid's run, kept when its inquiry finished; the options are those
-    // of the request built last, which is the run's.
+    // of the run started last, which is the one that finished. A failed run
+    // leaves its grid unlabelled: what it holds is no run's whole result.
     void recordRun(int tab);
+    void forgetRun(int tab);
+    // The grid a run of the tab with those options fills.
+    QWidget* outputOfRun(int tab, const inquiries::Options& options) const;
     std::map<const QWidget*, RunLabel> runLabels_;
-    mutable inquiries::Options lastOptions_;
+    inquiries::Options lastOptions_;
 
 public:
     // --- controls, named as the business knows them ------------------------

@@ -21,8 +21,10 @@ enum TabIndex { kReceiving = 0, kSales = 1, kStoreSales = 2, kRequests = 3, kTra
 void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;  // Enter, whatever the modifiers
     guarded([this] {
-        const std::optional<QString> name = inquiries::findProductName(*session_, productKey());
-        rememberLookup(productKey(), name.has_value());
+        const QString key = productKey();
+        const std::optional<QString> name = offThreadValue<std::optional<QString>>(
+            QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::findProductName(s, key); });
+        rememberLookup(key, name.has_value());
         Edit2->setText(name.value_or(QString()));
         SpeedButton1Click();
     });
@@ -30,7 +32,9 @@ void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
 
 void FormOrlimar::Edit1Exit() {
     guarded([this] {
-        const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*session_, productKey());
+        const QString key = productKey();
+        const inquiries::ProductMatch match = offThreadValue<inquiries::ProductMatch>(
+            QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
         Edit2->setText(match.name);
         Edit1->setText(match.id);
         if (!match.id.isEmpty()) rememberLookup(match.id, true);
@@ -40,13 +44,20 @@ void FormOrlimar::Edit1Exit() {
 void FormOrlimar::Edit1DblClick() {}
 
 void FormOrlimar::SearchButtonClick() {
-    if (!guarded([this] { SearchBox->setProducts(inquiries::ProductList::load(*session_)); })) return;
+    if (!guarded([this] {
+            SearchBox->setProducts(offThreadValue<inquiries::ProductList>(
+                QStringLiteral("讀取 商品清單"), [](db::Session& s) { return inquiries::ProductList::load(s); }));
+        }))
+        return;
     SearchBox->start();
 }
 
 void FormOrlimar::ProductPicked(const QString& id, const QString& name) {
     Edit1->setText(id);
     Edit2->setText(name);
+    // Back to this window before the run: its events are handled while the
+    // run waits, the search box's own activation among them.
+    activateWindow();
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
 }
@@ -69,14 +80,8 @@ void FormOrlimar::SpeedButton1Click() {
 
 void FormOrlimar::runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& grid, inquiries::Options options) {
     const inquiries::Inquiry& in = *inquiries::inquiryOfTab(tab);
-    inquiries::Output output{&table, nullptr};
-    inquiries::runInquiry(in, request(std::move(options)), output);
+    runInquiryInto(in, std::move(options), &table, nullptr);
     applyColumnLayout(grid, in.columns, flags_.costControl);
-}
-
-inquiries::Request FormOrlimar::request(inquiries::Options options) const {
-    lastOptions_ = options;
-    return {*session_, productKey(), std::move(options), flags_, options_.clock()};
 }
 
 // The rows the product bar's inquiry showed on the active tab; -1 where it runs nothing.

@@ -43,8 +43,7 @@ void FormOrlimar::refreshStoreSales(const inquiries::Warehouse& warehouse) {
     FigureBoxes figures({{{Edit3, Edit4, Edit5}, {Edit6, Edit7, Edit8}, {Edit9, Edit10, Edit11}}});
     inquiries::Options options;
     options.warehouse = warehouse;
-    inquiries::Output output{ClientDataSet3, &figures};
-    inquiries::runInquiry(*inquiries::inquiryOfTab(kStoreSales), request(options), output);
+    runInquiryInto(*inquiries::inquiryOfTab(kStoreSales), options, ClientDataSet3, &figures);
 }
 
 void FormOrlimar::SpeedButton6Click() {
@@ -54,7 +53,11 @@ void FormOrlimar::SpeedButton6Click() {
 
 void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
     guarded([this] {
-        if (!CDS_Stock->isActive()) inquiries::openWarehouseList(*CDS_Stock, *session_);
+        if (CDS_Stock->isActive()) return;
+        auto fresh = std::make_shared<db::ClientTable>(CDS_Stock->name());
+        CDS_Stock->copyInto(*fresh);
+        offThread(QStringLiteral("讀取 倉庫清單"), [fresh](db::Session& s) { inquiries::openWarehouseList(*fresh, s); });
+        CDS_Stock->takeContentsFrom(*fresh);
     });
 }
 
@@ -62,8 +65,7 @@ void FormOrlimar::SpeedButton2Click() {
     inquiry(kSummary,
         [this] {
             StringGridCells cells(*StringGrid1);
-            inquiries::Output output{nullptr, &cells};
-            inquiries::runInquiry(*inquiries::inquiryOfTab(kSummary), request(), output);
+            runInquiryInto(*inquiries::inquiryOfTab(kSummary), {}, nullptr, &cells);
         },
         [this] { return StringGrid1->rowCountCells() - 2; });
 }
@@ -78,10 +80,8 @@ void FormOrlimar::SpeedButton4Click() {
     inquiry(kPurchases,
         [this] {
             const inquiries::Inquiry& purchases = *inquiries::inquiryOfTab(kPurchases);
-            if (const auto choice = historyChoice(RadioGroup1->itemIndex())) {
-                inquiries::Output output{CDS_BuyList, nullptr};
-                inquiries::runInquiry(purchases, request(*choice), output);
-            }
+            if (const auto choice = historyChoice(RadioGroup1->itemIndex()))
+                runInquiryInto(purchases, *choice, CDS_BuyList, nullptr);
             applyCostControl(*DBGrid2, purchases.columns, flags_.costControl);
         },
         [this] { return CDS_BuyList->rowCount(); });
@@ -90,10 +90,8 @@ void FormOrlimar::SpeedButton4Click() {
 void FormOrlimar::SpeedButton5Click() {
     inquiry(kOrders,
         [this] {
-            if (const auto choice = historyChoice(RadioGroup2->itemIndex())) {
-                inquiries::Output output{CDS_OrdList, nullptr};
-                inquiries::runInquiry(*inquiries::inquiryOfTab(kOrders), request(*choice), output);
-            }
+            if (const auto choice = historyChoice(RadioGroup2->itemIndex()))
+                runInquiryInto(*inquiries::inquiryOfTab(kOrders), *choice, CDS_OrdList, nullptr);
         },
         [this] { return CDS_OrdList->rowCount(); });
 }
@@ -104,8 +102,7 @@ void FormOrlimar::SpeedButton7Click() {
             StringGridCells cells(*AdvStringGrid1);
             inquiries::Options options;
             options.year = Edit_Year->text();
-            inquiries::Output output{nullptr, &cells};
-            inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
+            runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
         },
         [this] { return filledRows(*AdvStringGrid1, 12); });
 }
@@ -118,8 +115,7 @@ void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
             StringGridCells cells(*AdvStringGrid2);
             inquiries::Options options;
             options.month = AdvStringGrid1->cell(0, row);
-            inquiries::Output output{nullptr, &cells};
-            inquiries::runInquiry(*inquiries::inquiryOfTab(kYearly), request(options), output);
+            runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
         },
         [this] { return filledRows(*AdvStringGrid2, 31); });
 }

@@ -69,7 +69,9 @@ void FormOrlimar::recordRun(int tab) {
     // Enter looks the key up by id alone; a barcode leaves the name box empty
     // though the inquiries found the product by it.
     try {
-        const inquiries::ProductMatch match = inquiries::productByIdOrBarcode(*session_, label.key);
+        const QString key = label.key;
+        const inquiries::ProductMatch match = offThreadValue<inquiries::ProductMatch>(
+            QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
         if (!match.id.isEmpty()) {
             label.productId = match.id;
             label.productName = match.name;
@@ -93,21 +95,27 @@ void FormOrlimar::recordRun(int tab) {
         run->name = run->name.trimmed();
     }
 
-    QWidget* grid = nullptr;
+    if (QWidget* grid = outputOfRun(tab, label.options)) runLabels_[grid] = label;
+}
+
+void FormOrlimar::forgetRun(int tab) {
+    if (QWidget* grid = outputOfRun(tab, lastOptions_)) runLabels_.erase(grid);
+}
+
+QWidget* FormOrlimar::outputOfRun(int tab, const inquiries::Options& options) const {
     switch (tab) {
-    case 0: grid = zebdbgrid1; break;
-    case 1: grid = zebdbgrid2; break;
-    case 2: grid = zebdbgrid3; break;
-    case 3: grid = zebdbgrid4; break;
-    case 4: grid = StringGrid1; break;
-    case 5: grid = DBGrid1; break;
-    case 6: grid = DBGrid2; break;
-    case 7: grid = zebdbgrid5; break;
-    case 8: grid = DBGrid3; break;
-    case 9: grid = label.options.month ? AdvStringGrid2 : AdvStringGrid1; break;
-    default: return;
+    case 0: return zebdbgrid1;
+    case 1: return zebdbgrid2;
+    case 2: return zebdbgrid3;
+    case 3: return zebdbgrid4;
+    case 4: return StringGrid1;
+    case 5: return DBGrid1;
+    case 6: return DBGrid2;
+    case 7: return zebdbgrid5;
+    case 8: return DBGrid3;
+    case 9: return options.month ? AdvStringGrid2 : AdvStringGrid1;
+    default: return nullptr;
     }
-    runLabels_[grid] = label;
 }
 
 const RunLabel* FormOrlimar::runLabelOf(const QWidget* output) const {

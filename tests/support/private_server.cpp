@@ -209,9 +209,26 @@ void PrivateServer::start() {
 
 void PrivateServer::stop() {
     if (!process_) return;
-    process_->kill();
+    process_->kill();  // SIGKILL ends a suspended process too
     process_->waitForFinished(-1);
     process_.reset();
+}
+
+void PrivateServer::terminate() {
+    if (!process_) return;
+    ::kill(pid_t(process_->processId()), SIGCONT);
+    process_->terminate();
+    if (!process_->waitForFinished(15000)) process_->kill();
+    process_->waitForFinished(-1);
+    process_.reset();
+}
+
+void PrivateServer::suspend() {
+    if (process_) ::kill(pid_t(process_->processId()), SIGSTOP);
+}
+
+void PrivateServer::resume() {
+    if (process_) ::kill(pid_t(process_->processId()), SIGCONT);
 }
 
 QString PrivateServer::serverOutput() const {

@@ -36,6 +36,12 @@ public:
     // listening. start() brings it back on the same port.
     void stop();
     void start();
+    // SIGTERM, as a system shutdown ends it, and waits for it to go.
+    void terminate();
+    // SIGSTOP and SIGCONT: a server that stops answering without closing
+    // anything, as behind a VPN that drops silently.
+    void suspend();
+    void resume();
 
 private:
     QString serverOutput() const;

@@ -1,0 +1,172 @@
+// A server that stops answering never freezes the program: the window keeps
+// handling its events and can cancel, the report gives up after its time
+// limit.
+#include "report_process.h"
+#include "settings/error_text.h"
+#include "support/private_server.h"
+#include "ui/inquiry_runner.h"
+#include "window_fixture.h"
+
+#include "db/client_table.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+using testsupport::PrivateServer;
+
+void addProduct(testsupport::FixtureDatabase& db) {
+    db.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, PSALE_PRICE, STD_COST) "
+            "VALUES ('A0001', '高山烏龍茶', '4712345000015', 450, 250)");
+}
+
+// A window on a fixture database behind a private server of the test's own.
+struct ServerWindow {
+    explicit ServerWindow(const QString& extraConnectionKeys = {}) {
+        addProduct(f.database);
+        f.database.connectThrough(server.databaseUrl(f.database.path()), server.password());
+        f.settings.writeFile(QStringLiteral("connections.ini"),
+                             QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nPassword=%2\n%3")
+                                 .arg(server.databaseUrl(f.database.path()), server.password(), extraConnectionKeys)
+                                 .toUtf8());
+    }
+    WindowFixture f;
+    PrivateServer server;
+};
+
+// Saves a picture of the window when ORLIMAR_SCREENSHOTS names a folder.
+void screenshot(QWidget& window, const char* name) {
+    const QString folder = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
+    if (!folder.isEmpty()) window.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+// The server stops answering during a run of the receiving tab: the window's timers go on,
+// the overlay says what runs, 取消 (or Esc) gives the run up within a few
+// seconds, the table shows no rows, and once the server answers again the
+// next query works on a new connection.
+TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
+    for (const bool byEscape : {false, true}) {
+        ServerWindow s;
+        auto& w = s.f.open({"A0001"});
+        w.resize(806, 461);
+        w.show();
+        ASSERT_TRUE(s.f.errors.empty()) << s.f.errors[0].message.toStdString();
+        w.SpeedButton1Click();
+        ASSERT_TRUE(s.f.errors.empty()) << s.f.errors[0].message.toStdString();
+        ASSERT_TRUE(w.ClientDataSet1->isActive());
+
+        s.server.suspend();
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(100);
+        QString overlayText;
+        bool overlayShown = false;
+        QElapsedTimer clock;
+        QTimer::singleShot(1500, [&] {
+            overlayShown = w.runner().overlay()->isVisible();
+            overlayText = w.runner().overlay()->findChild<QLabel*>(QStringLiteral("RunLabel"))->text();
+            screenshot(w, "waiting-overlay.png");
+            // Another control starts no second run meanwhile.
+            QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+            w.SpeedButton7Click();
+            if (byEscape) QTest::keyClick(w.Edit1, Qt::Key_Escape);
+            else QTest::mouseClick(w.runner().cancelButton(), Qt::LeftButton);
+            clock.start();
+        });
+        w.SpeedButton1Click();
+        const qint64 afterCancel = clock.elapsed();
+        ticker.stop();
+        std::cout << (byEscape ? "Esc" : "取消") << ": overlay \"" << overlayText.toStdString() << "\", " << ticks
+                  << " timer ticks, control back " << afterCancel << " ms after the cancel, error box \""
+                  << (s.f.errors.empty() ? std::string() : s.f.errors[0].message.toStdString()) << "\"" << std::endl;
+        EXPECT_TRUE(overlayShown);
+        EXPECT_TRUE(overlayText.startsWith(QStringLiteral("查詢 %1 … 1 秒").arg(w.PageControl1->tabText(0))))
+            << overlayText.toStdString();
+        EXPECT_GE(ticks, 14) << "the window's events waited";
+        EXPECT_LT(afterCancel, 6000);
+        ASSERT_EQ(s.f.errors.size(), 1u) << "one run, one error box";
+        EXPECT_EQ(s.f.errors[0].message, settings::errorBoxText(settings::abandonedText(
+                                             QStringLiteral("127.0.0.1/%1").arg(s.server.port()))));
+        EXPECT_FALSE(w.ClientDataSet1->isActive()) << "a failed run leaves its table closed";
+        EXPECT_FALSE(w.runner().overlay()->isVisible());
+        screenshot(w, "abandoned.png");
+
+        s.server.resume();
+        w.SpeedButton1Click();
+        EXPECT_EQ(s.f.errors.size(), 1u) << s.f.errors.back().message.toStdString();
+        EXPECT_TRUE(w.ClientDataSet1->isActive());
+        s.f.close();
+    }
+}
+
+// The time limit of connections.ini: a silent server ends the run by itself.
+TEST(NeverFrozen, WindowGivesUpASilentServerAfterItsTimeLimit) {
+    ServerWindow s(QStringLiteral("QueryTimeout=2\n"));
+    auto& w = s.f.open({"A0001"});
+    ASSERT_TRUE(s.f.errors.empty());
+    s.server.suspend();
+    QElapsedTimer clock;
+    clock.start();
+    w.SpeedButton1Click();
+    const qint64 waited = clock.elapsed();
+    std::cout << "time limit 2 s: error box after " << waited << " ms" << std::endl;
+    EXPECT_GE(waited, 2000);
+    EXPECT_LT(waited, 9000);
+    ASSERT_EQ(s.f.errors.size(), 1u);
+    EXPECT_TRUE(s.f.errors[0].message.startsWith(
+        QStringLiteral("資料庫伺服器 127.0.0.1/%1 已 2 秒沒有回應：查詢停止，已放棄這條連線").arg(s.server.port())))
+        << s.f.errors[0].message.toStdString();
+    if (!qEnvironmentVariable("ORLIMAR_SCREENSHOTS").isEmpty()) {  // the standard error box with that text
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Orlimar"), s.f.errors[0].message, QMessageBox::Ok, &w);
+        box.show();
+        screenshot(box, "error-box.png");
+    }
+    EXPECT_FALSE(w.ClientDataSet1->isActive());
+    s.server.resume();
+}
+
+// The same for the report: with --timeout 5 a silent server ends it with
+// exit code 1, naming the server and the seconds, well within 10 s.
+TEST(NeverFrozen, ReportEndsAfterItsTimeoutWhenTheServerFallsSilent) {
+    ServerWindow s;
+    makeConnectionsPrivate(s.f.settings.path());
+    QProcess report;
+    report.setStandardOutputFile(QProcess::nullDevice());
+    report.start(QStringLiteral(ORLIMAR_REPORT_PATH),
+                 {QStringLiteral("--settings"), s.f.settings.path(), QStringLiteral("--timeout"), QStringLiteral("5"),
+                  QStringLiteral("--repeat"), QStringLiteral("1000000"), QStringLiteral("A0001"),
+                  QStringLiteral("ledger")});
+    ASSERT_TRUE(report.waitForStarted());
+    QTest::qWait(1500);
+    ASSERT_EQ(report.state(), QProcess::Running) << report.readAllStandardError().toStdString();
+    s.server.suspend();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = report.waitForFinished(20000);
+    const qint64 waited = clock.elapsed();
+    if (!ended) report.kill(), report.waitForFinished();
+    const QString err = QString::fromUtf8(report.readAllStandardError());
+    std::cout << "report: exit " << report.exitCode() << " after " << waited << " ms: " << err.toStdString();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(report.exitCode(), 1);
+    EXPECT_LT(waited, 10000);
+    EXPECT_TRUE(err.contains(QStringLiteral("127.0.0.1/%1 已 5 秒沒有回應").arg(s.server.port()))) << err.toStdString();
+    s.server.resume();
+}
+
+}  // namespace
