@@ -56,7 +56,7 @@ int findProducts(const QString& settingsDir, const QString& format, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    db::shareEmbeddedDatabases();
+    const db::EngineFolders engine = db::shareEmbeddedDatabases();
     db::endOnTerminationSignals();
     QCoreApplication application(argc, argv);
     QStringList args = application.arguments();
@@ -105,11 +105,13 @@ int main(int argc, char** argv) {
     const bool severalRuns = qint64(repeat) * products.size() * inquiries.size() > 1;
 
     const QString connections = QDir(settingsDir).filePath(settings::kConnectionsFile);
+    if (!engine.notice.isEmpty()) report::printUtf8(stderr, engine.notice + QLatin1Char('\n'));
     const QString warning = db::looseConnectionsFileWarning(connections);
     if (!warning.isEmpty()) report::printUtf8(stderr, warning + QLatin1Char('\n'));
     // The settings dataset file matters to the summary alone: without it
     // the summary fails with the window's message and the rest runs.
     const settings::Flags flags = settings::readFlags(settingsDir);
+    if (flags.costControlNotice) report::printUtf8(stderr, *flags.costControlNotice + QLatin1Char('\n'));
     // One connection for every run. A run that fails does not stop the
     // others, unless it left no connection: the next would only wait for the
     // same server again.

@@ -2,6 +2,7 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "db/embedded_file_guard.h"
 #include "db/error.h"
 #include "db/firebird_api.h"
 #include "db/prepared_statement.h"
@@ -61,6 +62,7 @@ struct Session::Impl {
     // double quotes); the program's SQL runs alike in both.
     unsigned dialect = 3;
     bool big5Declared = false;
+    EmbeddedFileGuard sharing;  // an embedded file: no other lock folder's process on it
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
 };
@@ -93,10 +95,12 @@ void Session::disconnect() {
         }
         d_->attachment.reset();
     }
+    d_->sharing = EmbeddedFileGuard();
 }
 
 void Session::connect() {
     const ConnectionSettings s = ConnectionSettings::load(connectionsFile_);
+    if (s.embedded()) d_->sharing = EmbeddedFileGuard::acquire(s.database, EmbeddedFileGuard::engineLockFolder());
     try {
         fb::ThrowStatus st;
         fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));

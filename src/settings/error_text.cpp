@@ -1,10 +1,13 @@
 #include "settings/error_text.h"
 
+#include "settings/engine_folder_advice.h"
+
 #include <QFileInfo>
 
 namespace settings {
 
-QString errorBoxText(const QString& message) {
+QString errorBoxText(const QString& given) {
+    const QString message = withEngineFolderAdvice(given);
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
 }

@@ -1,6 +1,7 @@
 #include "ui/form_orlimar.h"
 
 #include "settings/error_text.h"
+#include "db/connection_settings.h"
 #include "db/error.h"
 #include "grids/data_grid.h"
 #include "inquiries/catalogue.h"
@@ -94,6 +95,7 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     } catch (const db::Error&) {
     }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
+    startNotice_.clear();  // said; from now on the strip speaks for the tabs
     showStrip();
 }
 
@@ -101,7 +103,7 @@ void FormOrlimar::showStrip() {
     const size_t tab = size_t(PageControl1->currentIndex());
     const std::optional<TabRun>& run = tab < lastRuns_.size() ? lastRuns_[tab] : std::nullopt;
     if (!run) {
-        StatusLabel->clear();
+        StatusLabel->setText(startNotice_);
     } else if (run->key != productKey()) {
         StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 查詢 更新").arg(run->key));
     } else if (!run->productFound) {
@@ -121,8 +123,19 @@ bool FormOrlimar::productExists(const QString& key) {
 void FormOrlimar::rememberLookup(const QString& key, bool exists) { lastLookup_ = std::make_pair(key, exists); }
 
 void FormOrlimar::FormCreate() {
+    // What a clerk should know before the first inquiry, once, in the strip:
+    // a settings file that could not be read (cost control is then on), a
+    // connection definitions file others may read or change.
+    const settings::CostControl cost = settings::readCostControlSetting(options_.settingsDir);
+    flags_.costControl = cost.flag;
+    flags_.costControlNotice = cost.notice;
+    QStringList notices = options_.startNotices;
+    if (cost.notice) notices << *cost.notice;
+    notices << db::looseConnectionsFileWarning(QDir(options_.settingsDir).filePath(settings::kConnectionsFile));
+    notices.removeAll(QString());
+    startNotice_ = notices.join(QStringLiteral("　"));
+    StatusLabel->setText(startNotice_);
     guarded([this] {
-        flags_.costControl = settings::readCostControl(options_.settingsDir);
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
         const std::optional<QString> name = inquiries::findProductName(*session_, productKey());

@@ -44,6 +44,7 @@ public:
         QStringList arguments;       // command-line arguments after the program name
         settings::Clock clock;            // today's date
         ErrorBox errorBox;           // empty: the standard error box
+        QStringList startNotices;    // said once in the strip at start (e.g. the engine's folders)
     };
     explicit FormOrlimar(Options options, QWidget* parent = nullptr);
     ~FormOrlimar() override;
@@ -128,6 +129,9 @@ private:
     };
     std::vector<std::optional<TabRun>> lastRuns_;
     std::optional<std::pair<QString, bool>> lastLookup_;  // key, whether a product has it
+    // What the strip says at start until the first inquiry has run (settings
+    // that could not be read, the engine's folders, a loose connections file).
+    QString startNotice_;
 
 public:
     // --- controls, named as the business knows them ------------------------

@@ -43,6 +43,8 @@ void SettingsFolder::writeConnections(const QString& database, const QString& pa
     };
     // Windows line ends, as the files the ERP's tools write.
     writeFile(QStringLiteral("connections.ini"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    // For its owner alone, as the README asks: no warning before what a test reads.
+    QFile::setPermissions(dir_.file(QStringLiteral("connections.ini")), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void SettingsFolder::writeHalvernIni(const QString& text) { writeFile(QStringLiteral("Halvern.ini"), text.toUtf8()); }
