@@ -4,6 +4,7 @@
 #include "db/bounded_file.h"
 #include "settings/settings.h"
 #include "support/fixture_database.h"
+#include "support/private_server.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -403,6 +404,45 @@ TEST(SettingsFiles, FiftyMegabyteSettingsFileIsRefusedWithinBoundedMemory) {
     EXPECT_TRUE(run.err.contains("52428800 bytes")) << run.err.toStdString();
     const long large = peakKilobytes(command);
     EXPECT_LT(large - small, 4096) << "peak " << small << " kB with a small file, " << large << " kB with 50 MB";
+}
+
+// scripts/create-reader as IT runs it: the user it makes runs every inquiry
+// and can change nothing.
+TEST(ReaderUser, CreatedByTheScriptReadsEveryInquiryAndMayWriteNothing) {
+    testsupport::FixtureDatabase database;
+    database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                  "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
+    testsupport::PrivateServer server;
+    const QString url = server.databaseUrl(database.path());
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_PASSWORD", server.password());
+    env.insert("ORLIMAR_READER_PASSWORD", "reader-pw");
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start("bash", {QStringLiteral(ORLIMAR_SOURCE_DIR "/scripts/create-reader"), url});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
+
+    testsupport::TempDir dir;
+    writeFile(dir.file("connections.ini"), "[Quenlo]\nDatabase=" + url.toUtf8() + "\nUser_Name=ORLIMAR_READER\nPassword=reader-pw\n");
+    ::chmod(QFile::encodeName(dir.file("connections.ini")).constData(), 0600);
+    writeFile(dir.file("Halvern.Dat"), kCostTaxDat);
+    QProcess report;
+    report.start(ORLIMAR_REPORT_PATH, {"--settings", dir.path(), "A0001", "all"});
+    const ChildRun all = finish(report);
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains("紅茶"));
+
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-user", "ORLIMAR_READER", "-password", "reader-pw", url});
+    isql.write("UPDATE PRODUCT SET PROD_NAME = 'x';\nINSERT INTO PRODUCT (PROD_ID) VALUES ('Z');\n");
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    const QString said = QString::fromUtf8(isql.readAll());
+    EXPECT_EQ(said.count("no permission for UPDATE"), 1) << said.toStdString();
+    EXPECT_EQ(said.count("no permission for INSERT"), 1) << said.toStdString();
 }
 
 // The strip says once what the report says on stderr; a password nobody set

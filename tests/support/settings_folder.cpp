@@ -23,13 +23,13 @@ SettingsFolder::SettingsFolder(const QString& database, const QString& password)
 
 QString SettingsFolder::path() const { return dir_.path(); }
 
-void SettingsFolder::writeConnections(const QString& database, const QString& password) {
+void SettingsFolder::writeConnections(const QString& database, const QString& password, const QString& user) {
     const QStringList lines = {
         QStringLiteral("[Quenlo]"),
         QStringLiteral("DriverName=Interbase"),
         QStringLiteral("Database=") + database,
         QStringLiteral("RoleName=RoleName"),
-        QStringLiteral("User_Name=SYSDBA"),
+        QStringLiteral("User_Name=") + user,
         QStringLiteral("Password=") + password,
         QStringLiteral("ServerCharSet="),
         QStringLiteral("SQLDialect=3"),
