@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (qtWords.load(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(&qtWords);
-    const QString settingsDir = settings::executableDir();
+    const QString settingsDir = settings::settingsDir();
 
     QStringList arguments = application.arguments();
     arguments.removeFirst();

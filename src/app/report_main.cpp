@@ -25,7 +25,10 @@ const char* kUsage =
     "         or all of them in that order\n"
     "--repeat N runs everything N times over one connection (for measuring).\n"
     "--find TEXT lists every product whose id, name or barcode holds TEXT, ordered by id.\n"
-    "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n";
+    "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n"
+    "Settings (connections.ini, Halvern.ini, Halvern.Dat): --settings DIR, else the folder of this\n"
+    "program when it holds connections.ini, else /etc/orlimar.\n"
+    "--version prints the version.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
     QStringList args = application.arguments();
     args.removeFirst();
 
-    QString settingsDir = settings::executableDir();
+    QString settingsDir = settings::settingsDir();
     QString format = QStringLiteral("text");
     report::Request request;
     request.options.year = QString::number(QDate::currentDate().year());
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
         else if (a == "--all") request.options.all = true;
         else if (a == "--find") { if (!next(v)) return usage(); find = v; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+        else if (a == "--version") { std::printf("orlimar-report %s\n", ORLIMAR_VERSION); return 0; }
         else if (a.startsWith("--")) return usage();
         else positional << a;
     }

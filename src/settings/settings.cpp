@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace settings {
 
@@ -55,5 +56,12 @@ Flags readFlags(const QString& settingsDir) {
 }
 
 QString executableDir() { return QCoreApplication::applicationDirPath(); }
+
+QString settingsDir() {
+    const QString beside = executableDir();
+    if (QFileInfo::exists(QDir(beside).filePath(kConnectionsFile))) return beside;
+    if (QFileInfo::exists(QDir(kSystemSettingsDir).filePath(kConnectionsFile))) return kSystemSettingsDir;
+    return beside;
+}
 
 }  // namespace settings

@@ -49,5 +49,10 @@ Flags readFlags(const QString& settingsDir);
 
 // The folder of the running executable.
 QString executableDir();
+// Where the settings are: the executable's folder when it holds
+// connections.ini, else the system's /etc/orlimar (an installed package),
+// else the executable's folder all the same (its messages then name it).
+inline const QString kSystemSettingsDir = QStringLiteral("/etc/orlimar");
+QString settingsDir();
 
 }  // namespace settings
