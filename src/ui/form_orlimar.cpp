@@ -96,6 +96,7 @@ void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const s
     }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
     startNotice_.clear();  // said; from now on the strip speaks for the tabs
+    StatusLabel->setToolTip(QString());
     showStrip();
 }
 
@@ -135,6 +136,7 @@ void FormOrlimar::FormCreate() {
     notices.removeAll(QString());
     startNotice_ = notices.join(QStringLiteral("　"));
     StatusLabel->setText(startNotice_);
+    StatusLabel->setToolTip(notices.join(QLatin1Char('\n')));  // whole, where the strip is too narrow
     guarded([this] {
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
