@@ -17,7 +17,10 @@ DatabaseFixture::DatabaseFixture() : settings(database.path()) {
     if (testsupport::PrivateServer* s = server()) {
         const QString url = s->databaseUrl(database.path());
         database.connectThrough(url, s->password());
-        settings.writeConnections(url, s->password());
+        // The program reads as a shop's reader does: SELECT alone, so that
+        // every server-mode test proves nothing needs more.
+        database.execScript(testsupport::PrivateServer::readerGrants());
+        settings.writeConnections(url, s->readerPassword(), testsupport::PrivateServer::readerUser());
     }
 }
 

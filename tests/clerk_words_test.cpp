@@ -181,12 +181,16 @@ TEST(ClerkWords, PermissionDeniedOnTheFileOrTheEnginesFolderIsSaidInChinese) {
         EXPECT_EQ(process.exitCode(), 1);
         QString err = QString::fromUtf8(process.readAllStandardError());
         // the warning about a connections.ini others may read comes first
-        const qsizetype at = err.indexOf(QStringLiteral("沒有權限"));
-        return at < 0 ? err : err.mid(at).trimmed();
+        for (const QString& start : {QStringLiteral("沒有權限"), QStringLiteral("此使用者無法使用")})
+            if (const qsizetype at = err.indexOf(start); at >= 0) return err.mid(at).trimmed();
+        return err;
     };
-    const Expected denied{"沒有權限開啟資料庫檔案或資料庫引擎的資料夾，請洽系統管理員。", "Permission denied"};
-    expectWords(runAsNobody(QString()), denied, "the file is root's");
-    expectWords(runAsNobody(privateLock.path()), denied, "the engine's lock folder is root's");
+    expectWords(runAsNobody(QString()), {"沒有權限開啟資料庫檔案，請洽系統管理員。", "Permission denied"},
+                "the file is root's");
+    const QString folder = runAsNobody(privateLock.path());
+    EXPECT_TRUE(firstLine(folder).startsWith(QStringLiteral("此使用者無法使用資料庫引擎的資料夾"))) << folder.toStdString();
+    EXPECT_TRUE(firstLine(folder).contains(QStringLiteral("Firebird 伺服器"))) << folder.toStdString();
+    EXPECT_TRUE(engineLines(folder).contains(QStringLiteral("Permission denied"))) << folder.toStdString();
 }
 
 // The server dies during a ledger run: the run ends saying the connection was

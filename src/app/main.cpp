@@ -1,7 +1,6 @@
 // The window: started with the product key as its first argument.
 #include "settings/error_text.h"
 #include "settings/settings.h"
-#include "db/connection_settings.h"
 #include "db/embedded_engine.h"
 #include "db/termination_signals.h"
 #include "ui/form_orlimar.h"
@@ -19,7 +18,7 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    db::shareEmbeddedDatabases();
+    const db::EngineFolders engine = db::shareEmbeddedDatabases();
     db::endOnTerminationSignals();
     QApplication application(argc, argv);
     // Qt's own words (file dialogs, the edit boxes' menus, message box
@@ -28,15 +27,12 @@ int main(int argc, char** argv) {
     if (qtWords.load(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("qtbase"),
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(&qtWords);
-    const QString settingsDir = settings::executableDir();
-
-    const QString warning = db::looseConnectionsFileWarning(QDir(settingsDir).filePath(settings::kConnectionsFile));
-    if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+    const QString settingsDir = settings::settingsDir();
 
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     ui::FormOrlimar window({settingsDir, settings::applicationTitle(QString::fromLocal8Bit(argv[0])), arguments,
-                            settings::systemClock(), {}});
+                            settings::systemClock(), {}, QStringList{engine.notice}});
     // Centred on the desktop when shown.
     if (const QScreen* screen = window.screen()) {
         QRect frame = window.frameGeometry();

@@ -29,7 +29,10 @@ const char* kUsage =
     "--timeout SECONDS (default: QueryTimeout of connections.ini, else 120; 0: no limit): a run that has had no\n"
     "         answer from the database for that long is cancelled; the message names the server and the seconds,\n"
     "         the remaining runs of the command line are not run, and the exit code is 1.\n"
-    "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n";
+    "With more than one run each is headed \"== PRODUCT INQUIRY\" (json: an array of runs).\n"
+    "Settings (connections.ini, Halvern.ini, Halvern.Dat): --settings DIR, else the folder of this\n"
+    "program when it holds connections.ini, else /etc/orlimar.\n"
+    "--version prints the version.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -57,13 +60,13 @@ int findProducts(const QString& settingsDir, const QString& format, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-    db::shareEmbeddedDatabases();
+    const db::EngineFolders engine = db::shareEmbeddedDatabases();
     db::endOnTerminationSignals();
     QCoreApplication application(argc, argv);
     QStringList args = application.arguments();
     args.removeFirst();
 
-    QString settingsDir = settings::executableDir();
+    QString settingsDir = settings::settingsDir();
     QString format = QStringLiteral("text");
     report::Request request;
     request.options.year = QString::number(QDate::currentDate().year());
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
         else if (a == "--all") request.options.all = true;
         else if (a == "--find") { if (!next(v)) return usage(); find = v; }
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+        else if (a == "--version") { std::printf("orlimar-report %s\n", ORLIMAR_VERSION); return 0; }
         else if (a.startsWith("--")) return usage();
         else positional << a;
     }
@@ -111,11 +115,13 @@ int main(int argc, char** argv) {
     const bool severalRuns = qint64(repeat) * products.size() * inquiries.size() > 1;
 
     const QString connections = QDir(settingsDir).filePath(settings::kConnectionsFile);
+    if (!engine.notice.isEmpty()) report::printUtf8(stderr, engine.notice + QLatin1Char('\n'));
     const QString warning = db::looseConnectionsFileWarning(connections);
     if (!warning.isEmpty()) report::printUtf8(stderr, warning + QLatin1Char('\n'));
     // The settings dataset file matters to the summary alone: without it
     // the summary fails with the window's message and the rest runs.
     const settings::Flags flags = settings::readFlags(settingsDir);
+    if (flags.costControlNotice) report::printUtf8(stderr, *flags.costControlNotice + QLatin1Char('\n'));
     // One connection for every run. A run that fails does not stop the
     // others, unless it left no connection: the next would only wait for the
     // same server again.

@@ -60,12 +60,24 @@ int ConnectionSettings::queryTimeoutOf(const QString& connectionsFile) {
     }
 }
 
+bool ConnectionSettings::embedded() const { return !namesServer(database); }
+
 QString looseConnectionsFileWarning(const QString& connectionsFile) {
     const QFile::Permissions p = QFile::permissions(connectionsFile);
-    if (!(p & (QFile::ReadGroup | QFile::ReadOther))) return {};
-    return QStringLiteral("warning: %1 holds the database password and can be read by other users; "
-                          "make it readable by its owner alone (chmod 600)")
-        .arg(connectionsFile);
+    QStringList problems;
+    if (p & (QFile::WriteGroup | QFile::WriteOther))
+        // Whoever may write it chooses which database, user and password the clerk's program uses.
+        problems << QStringLiteral("其他使用者可以修改它");
+    if (p & (QFile::ReadGroup | QFile::ReadOther)) {
+        QString password;
+        try {
+            password = IniFile::load(connectionsFile).value(kEntry, QStringLiteral("Password"), QString());
+        } catch (const Error&) {
+        }
+        if (!password.isEmpty()) problems << QStringLiteral("其中的資料庫密碼其他使用者可以讀取");
+    }
+    if (problems.isEmpty()) return {};
+    return QStringLiteral("警告：%1 %2；請設為僅擁有者可讀寫（chmod 600）").arg(connectionsFile, problems.join(QStringLiteral("，")));
 }
 
 }  // namespace db

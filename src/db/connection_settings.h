@@ -19,14 +19,18 @@ struct ConnectionSettings {
     int queryTimeout = kDefaultQueryTimeout;
     static constexpr int kDefaultQueryTimeout = 120;
 
+    // Whether the database is a file of this machine, opened by the embedded engine.
+    bool embedded() const;
+
     // Throws db::Error when the file has no entry "Quenlo".
     static ConnectionSettings load(const QString& connectionsFile);
     // The time limit alone; the default when the file cannot be read.
     static int queryTimeoutOf(const QString& connectionsFile);
 };
 
-// The warning text for a connection definitions file that others may read,
-// or empty when its permissions are tight. Names the file, never the password.
+// The warning text for a connection definitions file that others may change,
+// or may read while it holds a password; empty when neither. Names the file,
+// never the password.
 QString looseConnectionsFileWarning(const QString& connectionsFile);
 
 }  // namespace db

@@ -1,6 +1,7 @@
 #include "db/datapacket.h"
 
 #include "db/big5.h"
+#include "db/bounded_file.h"
 #include "db/format.h"
 
 #include <QDate>
@@ -731,19 +732,14 @@ DataPacket readDataPacket(const QByteArray& bytes) {
 }
 
 DataPacket readDataPacketFile(const QString& path) {
-    // A settings table is small; anything this big is not one of ours.
-    constexpr qint64 kMaxFileSize = qint64(512) << 20;
+    // A settings table is small: the bound of every settings file.
     const QFileInfo info(path);
     const QString name = info.fileName().isEmpty() ? path : info.fileName();
-    if (!info.exists())
+    const BoundedRead read = readBoundedFile(path);
+    if (read.status == BoundedRead::Status::Absent)
         fail(QStringLiteral("%1: the file does not exist (%2)").arg(name, QDir::toNativeSeparators(info.absoluteFilePath())));
-    if (!info.isFile()) fail(QStringLiteral("%1: not a regular file").arg(name));
-    if (info.size() > kMaxFileSize) fail(QStringLiteral("%1: the file is too large (%2 bytes)").arg(name).arg(info.size()));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("%1: cannot open the file (%2)").arg(name, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("%1: cannot read the file (%2)").arg(name, file.errorString()));
+    if (read.status == BoundedRead::Status::Unreadable) fail(QStringLiteral("%1: cannot read the file (%2)").arg(name, read.problem));
+    const QByteArray& bytes = read.bytes;
     try {
         return readDataPacket(bytes);
     } catch (const FileError& e) {

@@ -1,15 +1,19 @@
 #include "db/embedded_engine.h"
 
+#include "db/private_folder.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
+#include <QStringList>
 
 #include <dlfcn.h>
 #include <stdio.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace db {
 namespace {
@@ -72,7 +76,6 @@ bool linkIfChanged(const QString& link, const QString& target) {
 }
 
 bool makeRoot(const QString& root, const QString& installed) {
-    if (!QDir().mkpath(root)) return false;
     for (const char* name : kLinkedFromInstallation) {
         const QString target = installed + QLatin1Char('/') + QLatin1String(name);
         if (QFileInfo::exists(target) && !linkIfChanged(root + QLatin1Char('/') + QLatin1String(name), target))
@@ -90,22 +93,60 @@ bool makeRoot(const QString& root, const QString& installed) {
     return writeIfChanged(root + QStringLiteral("/firebird.conf"), firebirdConf(installed).toUtf8());
 }
 
+struct Base {
+    QString folder;    // a folder the program does not make
+    QString relative;  // the program's own part below it
+};
+
+// Where the engine's folders may go, best first: the user's runtime folder
+// (private and local by design), the cache folder, then /tmp under the checks.
+std::vector<Base> bases() {
+    std::vector<Base> list;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/'))) list.push_back({runtime, QStringLiteral("orlimar")});
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (cache.startsWith(QLatin1Char('/'))) list.push_back({cache, QStringLiteral("orlimar")});
+    else if (home.startsWith(QLatin1Char('/'))) list.push_back({home, QStringLiteral(".cache/orlimar")});
+    list.push_back({QStringLiteral("/tmp"), QStringLiteral("orlimar-%1").arg(::getuid())});
+    return list;
+}
+
 }  // namespace
 
-void shareEmbeddedDatabases() {
-    if (qEnvironmentVariableIsSet("FIREBIRD")) return;
+EngineFolders shareEmbeddedDatabases() {
+    EngineFolders result;
+    if (qEnvironmentVariableIsSet("FIREBIRD")) return result;
     const QString installed = installedRoot();
-    if (installed.isEmpty()) return;  // the engine's own default, one process per file
-    const QString folder = QStringLiteral("/orlimar/firebird-root");
-    for (const QString& base : {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation),
-                                QDir::tempPath() + QStringLiteral("/orlimar-%1").arg(::getuid())}) {
-        if (base.isEmpty()) continue;
-        const QString root = base + folder;
-        if (makeRoot(root, installed)) {
-            qputenv("FIREBIRD", QFile::encodeName(root));
-            return;
+    if (installed.isEmpty()) return result;  // the engine's own default, one process per file
+    const bool lockGiven = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+    QStringList problems;
+    for (const Base& base : bases()) {
+        const PrivateFolder root = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-root"));
+        if (!root.ok()) {
+            problems << root.problem;
+            continue;
         }
+        PrivateFolder lock;
+        if (!lockGiven && !(lock = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-lock"))).ok()) {
+            problems << lock.problem;
+            continue;
+        }
+        if (!makeRoot(root.path, installed)) {
+            problems << QStringLiteral("%1: cannot write the engine's settings").arg(root.path);
+            continue;
+        }
+        qputenv("FIREBIRD", QFile::encodeName(root.path));
+        if (!lockGiven) qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path));
+        result.root = root.path;
+        result.lock = lock.path;
+        return result;
     }
+    result.notice = QStringLiteral(
+                        "無法建立本程式專用的資料庫引擎資料夾，改用引擎的預設設定（同一個資料庫檔一次只能由一個程式開啟）。"
+                        "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
+                        .arg(problems.join(QStringLiteral("；")));
+    return result;
 }
 
 }  // namespace db

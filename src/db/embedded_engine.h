@@ -6,18 +6,30 @@
 // window, or orlimar-report beside an open window, is refused with "Database
 // already opened with engine instance, incompatible with current". In
 // SuperClassic mode several processes work on one file, coordinated by the
-// lock files in FIREBIRD_LOCK. The mode comes from the firebird.conf of the
+// lock files in FIREBIRD_LOCK. Processes of different lock folders would
+// not see each other's locks: see embedded_file_guard.h. The mode comes from the firebird.conf of the
 // client library's root, the folder named by the environment variable
 // FIREBIRD, which the library reads once, when it starts.
+#include <QString>
+
 namespace db {
 
-// Points FIREBIRD at a root of the program's own (a folder in the user's
-// cache) whose firebird.conf says "ServerMode = SuperClassic" and otherwise
-// includes the installed one, with links to the installed messages, plugins
-// and character sets. Call it first thing in main, before anything touches
-// the client library. A FIREBIRD already set is left alone, and so is
+struct EngineFolders {
+    QString root;    // the root FIREBIRD now names, empty when left alone
+    QString lock;    // the lock folder FIREBIRD_LOCK now names, empty when left alone
+    QString notice;  // why the program's own folders could not be used; said once at start
+};
+
+// Points FIREBIRD at a root of the program's own whose firebird.conf says
+// "ServerMode = SuperClassic" and otherwise includes the installed one, with
+// links to the installed messages, plugins and character sets, and
+// FIREBIRD_LOCK at a lock folder of the user's own beside it. Both are
+// private folders (see private_folder.h), in the runtime folder, the cache
+// folder or /tmp, checked on every start; a folder that fails the checks is
+// never used. Call it first thing in main, before anything touches the
+// client library. A FIREBIRD already set is left alone, and so is
 // FIREBIRD_LOCK. Connections through a server are not affected: the client
 // side of a server connection reads no setting that differs.
-void shareEmbeddedDatabases();
+EngineFolders shareEmbeddedDatabases();
 
 }  // namespace db

@@ -1,8 +1,9 @@
 #include "db/ini_file.h"
 
 #include "db/big5.h"
+#include "db/bounded_file.h"
+#include "db/error.h"
 
-#include <QFile>
 
 namespace db {
 namespace {
@@ -62,9 +63,10 @@ IniFile IniFile::parse(const QByteArray& bytes) {
 }
 
 IniFile IniFile::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return parse(file.readAll());
+    const BoundedRead read = readBoundedFile(path);
+    if (read.status == BoundedRead::Status::Unreadable)
+        throw FileError(QStringLiteral("%1 cannot be read: %2").arg(path, read.problem));
+    return parse(read.bytes);
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {

@@ -17,7 +17,8 @@ namespace db {
 class IniFile {
 public:
     static IniFile parse(const QByteArray& bytes);
-    // A missing or unreadable file reads as an empty one.
+    // A missing file reads as an empty one; one that is there but cannot be
+    // read, or is larger than a settings file may be, throws a FileError.
     static IniFile load(const QString& path);
 
     bool hasSection(const QString& section) const;

@@ -2,6 +2,7 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "db/embedded_file_guard.h"
 #include "db/error.h"
 #include "db/firebird_api.h"
 #include "db/prepared_statement.h"
@@ -73,6 +74,7 @@ struct Session::Impl {
     // double quotes); the program's SQL runs alike in both.
     unsigned dialect = 3;
     bool big5Declared = false;
+    EmbeddedFileGuard sharing;  // an embedded file: no other lock folder's process on it
     // Most recently used first.
     std::list<std::pair<QString, std::shared_ptr<PreparedStatement>>> statements;
     // What ended this run (the connection lost, the statement cancelled),
@@ -114,6 +116,7 @@ void Session::disconnect() {
         }
         attachment.reset();
     }
+    d_->sharing = EmbeddedFileGuard();
 }
 
 void Session::beginRun() {
@@ -170,6 +173,7 @@ void Session::throwIfStopped() const {
 
 void Session::connect() {
     const ConnectionSettings s = ConnectionSettings::load(connectionsFile_);
+    if (s.embedded()) d_->sharing = EmbeddedFileGuard::acquire(s.database, EmbeddedFileGuard::engineLockFolder());
     try {
         fb::ThrowStatus st;
         fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));

@@ -44,6 +44,16 @@ QString olderOrNewerStructure(const db::EngineStatus& s) {
     return QStringLiteral("資料庫檔案是舊版資料庫引擎的格式：請用新版資料庫引擎的 gbak 還原這個資料庫的備份檔。");
 }
 
+// The engine cannot use one of its folders: typically the shared lock folder
+// /tmp/firebird, which the engine keeps for the firebird group alone. The
+// engine's text after it names the folder.
+QString engineFolderAdvice() {
+    return QStringLiteral(
+        "此使用者無法使用資料庫引擎的資料夾。請以此使用者身分開啟本程式，不要設定 FIREBIRD 或 FIREBIRD_LOCK，"
+        "讓程式在使用者自己的資料夾中建立引擎的資料夾；若本程式說它自己的資料夾無法使用，請 IT 刪除或改正該資料夾。"
+        "多位使用者要同時查詢同一個資料庫，請改經由 Firebird 伺服器連線。");
+}
+
 }  // namespace
 
 QString errorBoxText(const QString& message) {
@@ -63,8 +73,8 @@ QString clerkSentence(const db::Error& error) {
     if (s.has(kBadDbFormat)) return QStringLiteral("這個檔案不是資料庫，請檢查 connections.ini 的 Database 路徑。");
     if (s.has(kWrongOds)) return olderOrNewerStructure(s);
     const bool denied = s.systemError == EACCES || s.systemError == EPERM;
-    if (s.has(kLockDirAccess) || ((s.has(kIoError) || s.has(kSysRequest)) && denied))
-        return QStringLiteral("沒有權限開啟資料庫檔案或資料庫引擎的資料夾，請洽系統管理員。");
+    if (s.has(kLockDirAccess) || (s.has(kSysRequest) && denied)) return engineFolderAdvice();
+    if (s.has(kIoError) && denied) return QStringLiteral("沒有權限開啟資料庫檔案，請洽系統管理員。");
     if (s.has(kIoError) && (s.systemError == ENOENT || s.systemError == ENOTDIR))
         return QStringLiteral("找不到資料庫檔案，請檢查 connections.ini 的 Database 路徑。");
     if (s.has(kNetworkError) || s.has(kNetLookup) || s.has(kConnectReject)) return connectionSentence(s);

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "db/bounded_file.h"
 #include "db/client_table.h"
 #include "db/error.h"
 #include "db/format.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace settings {
 
@@ -14,13 +16,21 @@ Clock systemClock() {
     return [] { return QDate::currentDate(); };
 }
 
-int readCostControl(const QString& settingsDir) {
-    const db::IniFile ini = db::IniFile::load(QDir(settingsDir).filePath(kSettingsFile));
+CostControl readCostControlSetting(const QString& settingsDir) {
+    const QString path = QDir(settingsDir).filePath(kSettingsFile);
+    const db::BoundedRead read = db::readBoundedFile(path);
+    if (read.status == db::BoundedRead::Status::Unreadable)
+        // An administrator's chmod 600 against clerks must not show them costs.
+        return {1, QStringLiteral("無法讀取設定檔 %1，成本資料不顯示：%2").arg(QDir::toNativeSeparators(path), read.problem)};
+    const db::IniFile ini = db::IniFile::parse(read.bytes);
     int flag = 0;
-    return db::parseInt32(ini.value(QStringLiteral("privite"), QStringLiteral("COST_CTRL"), QStringLiteral("0")), flag)
-               ? flag
-               : 0;
+    return {db::parseInt32(ini.value(QStringLiteral("privite"), QStringLiteral("COST_CTRL"), QStringLiteral("0")), flag)
+                ? flag
+                : 0,
+            std::nullopt};
 }
+
+int readCostControl(const QString& settingsDir) { return readCostControlSetting(settingsDir).flag; }
 
 int readTaxCost(const QString& settingsDir) {
     // A temporary client table, gone as soon as the flag is read.
@@ -34,7 +44,9 @@ int readTaxCost(const QString& settingsDir) {
 
 Flags readFlags(const QString& settingsDir) {
     Flags flags;
-    flags.costControl = readCostControl(settingsDir);
+    const CostControl cost = readCostControlSetting(settingsDir);
+    flags.costControl = cost.flag;
+    flags.costControlNotice = cost.notice;
     try {
         flags.taxCost = readTaxCost(settingsDir);
     } catch (const db::Error& e) {
@@ -44,5 +56,12 @@ Flags readFlags(const QString& settingsDir) {
 }
 
 QString executableDir() { return QCoreApplication::applicationDirPath(); }
+
+QString settingsDir() {
+    const QString beside = executableDir();
+    if (QFileInfo::exists(QDir(beside).filePath(kConnectionsFile))) return beside;
+    if (QFileInfo::exists(QDir(kSystemSettingsDir).filePath(kConnectionsFile))) return kSystemSettingsDir;
+    return beside;
+}
 
 }  // namespace settings

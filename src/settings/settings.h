@@ -15,6 +15,14 @@ struct Flags {
     // Why the tax-cost flag could not be read, for the one inquiry that needs
     // it (the report runs the others all the same).
     std::optional<QString> taxCostError;
+    // Said once at start when the settings file is there but could not be
+    // read: cost control is then on, never off.
+    std::optional<QString> costControlNotice;
+};
+
+struct CostControl {
+    int flag = 0;
+    std::optional<QString> notice;  // the file is there and could not be read
 };
 
 // Today's date; tests set their own.
@@ -27,7 +35,10 @@ inline const QString kSettingsDatasetFile = QStringLiteral("Halvern.Dat");
 inline const QString kConnectionsFile = QStringLiteral("connections.ini");
 
 // "COST_CTRL" of section "privite"; 0 when the file, section or key is absent
-// or the text is no integer.
+// or the text is no integer. A file that is there but cannot be read
+// (permissions, a read error, larger than a settings file may be) gives 1,
+// with a notice that says why.
+CostControl readCostControlSetting(const QString& settingsDir);
 int readCostControl(const QString& settingsDir);
 // "Cost_Tax" of the first record of the settings dataset file; throws a
 // db::Error when the file cannot be read or has no such field.
@@ -38,5 +49,10 @@ Flags readFlags(const QString& settingsDir);
 
 // The folder of the running executable.
 QString executableDir();
+// Where the settings are: the executable's folder when it holds
+// connections.ini, else the system's /etc/orlimar (an installed package),
+// else the executable's folder all the same (its messages then name it).
+inline const QString kSystemSettingsDir = QStringLiteral("/etc/orlimar");
+QString settingsDir();
 
 }  // namespace settings

@@ -1,6 +1,7 @@
 #include "ui/form_orlimar.h"
 
 #include "settings/error_text.h"
+#include "db/connection_settings.h"
 #include "db/error.h"
 #include "grids/data_grid.h"
 #include "inquiries/catalogue.h"
@@ -109,6 +110,8 @@ void FormOrlimar::runSucceeded(int tab, int n, qint64 elapsed) {
     }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
     recordRun(tab);
+    startNotice_.clear();  // said; from now on the strip speaks for the tabs
+    StatusLabel->setToolTip(QString());
     showStrip();
 }
 
@@ -130,7 +133,7 @@ void FormOrlimar::showStrip() {
     const size_t tab = size_t(PageControl1->currentIndex());
     const std::optional<TabRun>& run = tab < lastRuns_.size() ? lastRuns_[tab] : std::nullopt;
     if (!run) {
-        StatusLabel->clear();
+        StatusLabel->setText(startNotice_);
     } else if (run->key != productKey()) {
         StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 %2 更新").arg(run->key, refreshHint(*this, int(tab))));
     } else if (!run->productFound) {
@@ -216,8 +219,20 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
 }
 
 void FormOrlimar::FormCreate() {
+    // What a clerk should know before the first inquiry, once, in the strip:
+    // a settings file that could not be read (cost control is then on), a
+    // connection definitions file others may read or change.
+    const settings::CostControl cost = settings::readCostControlSetting(options_.settingsDir);
+    flags_.costControl = cost.flag;
+    flags_.costControlNotice = cost.notice;
+    QStringList notices = options_.startNotices;
+    if (cost.notice) notices << *cost.notice;
+    notices << db::looseConnectionsFileWarning(QDir(options_.settingsDir).filePath(settings::kConnectionsFile));
+    notices.removeAll(QString());
+    startNotice_ = notices.join(QStringLiteral("　"));
+    StatusLabel->setText(startNotice_);
+    StatusLabel->setToolTip(notices.join(QLatin1Char('\n')));  // whole, where the strip is too narrow
     guarded([this] {
-        flags_.costControl = settings::readCostControl(options_.settingsDir);
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
         const QString key = productKey();

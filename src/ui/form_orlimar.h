@@ -47,6 +47,7 @@ public:
         QStringList arguments;       // command-line arguments after the program name
         settings::Clock clock;            // today's date
         ErrorBox errorBox;           // empty: the standard error box
+        QStringList startNotices;    // said once in the strip at start (e.g. the engine's folders)
     };
     explicit FormOrlimar(Options options, QWidget* parent = nullptr);
     ~FormOrlimar() override;
@@ -166,6 +167,9 @@ private:
     QWidget* outputOfRun(int tab, const inquiries::Options& options) const;
     std::map<const QWidget*, RunLabel> runLabels_;
     inquiries::Options lastOptions_;
+    // What the strip says at start until the first inquiry has run (settings
+    // that could not be read, the engine's folders, a loose connections file).
+    QString startNotice_;
 
 public:
     // --- controls, named as the business knows them ------------------------

@@ -126,7 +126,9 @@ QProcessEnvironment environmentFor(const QString& root, const QString& lockFolde
 // SYSDBA's password lives in the security database; isql must run with
 // FIREBIRD pointing at our root so that the user management it does goes to
 // our copy and not to the installed server's.
-void setSysdbaPassword(const QString& root, const QString& password) {
+// The reader, the user a shop's program connects as (scripts/create-reader),
+// is made at the same time; its rights are granted per database.
+void setPasswords(const QString& root, const QString& password, const QString& readerPassword) {
     QProcess isql;
     isql.setProcessEnvironment(environmentFor(root, root + QStringLiteral("/lock-isql")));
     isql.setProcessChannelMode(QProcess::MergedChannels);
@@ -134,7 +136,10 @@ void setSysdbaPassword(const QString& root, const QString& password) {
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                 root + QStringLiteral("/security3.fdb")});
     if (!isql.waitForStarted(10000)) fail(QStringLiteral("isql-fb did not start: ") + isql.errorString());
-    isql.write(QStringLiteral("create or alter user SYSDBA password '%1';\ncommit;\n").arg(password).toUtf8());
+    isql.write(QStringLiteral("create or alter user SYSDBA password '%1';\n"
+                              "create or alter user %2 password '%3';\ncommit;\n")
+                   .arg(password, PrivateServer::readerUser(), readerPassword)
+                   .toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(30000)) {
         isql.kill();
@@ -148,7 +153,7 @@ void setSysdbaPassword(const QString& root, const QString& password) {
 
 }  // namespace
 
-PrivateServer::PrivateServer() : port_(freeLoopbackPort()), password_(randomPassword()) {
+PrivateServer::PrivateServer() : port_(freeLoopbackPort()), password_(randomPassword()), readerPassword_(randomPassword()) {
     const QString root = root_.path();
     const QString installed = installedRoot();
     copyFile(installed + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg"));
@@ -161,7 +166,7 @@ PrivateServer::PrivateServer() : port_(freeLoopbackPort()), password_(randomPass
                                                                       "RemoteBindAddress = 127.0.0.1\n"
                                                                       "SecurityDatabase = %2/security3.fdb\n")
                                                            .arg(QString::number(port_), root));
-    setSysdbaPassword(root, password_);
+    setPasswords(root, password_, readerPassword_);
     start();
 }
 
@@ -170,6 +175,16 @@ PrivateServer::~PrivateServer() { stop(); }
 int PrivateServer::port() const { return port_; }
 
 QString PrivateServer::password() const { return password_; }
+
+QString PrivateServer::readerUser() { return QStringLiteral("ORLIMAR_READER"); }
+
+QString PrivateServer::readerPassword() const { return readerPassword_; }
+
+QString PrivateServer::readerGrants() {
+    QFile file(QStringLiteral(ORLIMAR_SOURCE_DIR "/scripts/reader-grants.sql"));
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read scripts/reader-grants.sql"));
+    return QString::fromUtf8(file.readAll());
+}
 
 QString PrivateServer::databaseUrl(const QString& path) const {
     return QStringLiteral("127.0.0.1/%1:%2").arg(QString::number(port_), path);

@@ -31,6 +31,13 @@ public:
     int port() const;
     QString password() const;
     QString databaseUrl(const QString& path) const;  // "127.0.0.1/<port>:<path>"
+    // The user the program connects as in a shop (scripts/create-reader),
+    // present on this server from the start, and the SQL that gives it
+    // SELECT on the tables the program reads (scripts/reader-grants.sql),
+    // to run in each database as SYSDBA.
+    static QString readerUser();
+    QString readerPassword() const;
+    static QString readerGrants();
 
     // Kills the server process and waits for it; a client then finds nobody
     // listening. start() brings it back on the same port.
@@ -49,6 +56,7 @@ private:
     TempDir root_;
     int port_ = 0;
     QString password_;
+    QString readerPassword_;
     int starts_ = 0;  // each server process gets a fresh lock folder
     std::unique_ptr<QProcess> process_;
 };

@@ -23,13 +23,13 @@ SettingsFolder::SettingsFolder(const QString& database, const QString& password)
 
 QString SettingsFolder::path() const { return dir_.path(); }
 
-void SettingsFolder::writeConnections(const QString& database, const QString& password) {
+void SettingsFolder::writeConnections(const QString& database, const QString& password, const QString& user) {
     const QStringList lines = {
         QStringLiteral("[Quenlo]"),
         QStringLiteral("DriverName=Interbase"),
         QStringLiteral("Database=") + database,
         QStringLiteral("RoleName=RoleName"),
-        QStringLiteral("User_Name=SYSDBA"),
+        QStringLiteral("User_Name=") + user,
         QStringLiteral("Password=") + password,
         QStringLiteral("ServerCharSet="),
         QStringLiteral("SQLDialect=3"),
@@ -43,6 +43,8 @@ void SettingsFolder::writeConnections(const QString& database, const QString& pa
     };
     // Windows line ends, as the files the ERP's tools write.
     writeFile(QStringLiteral("connections.ini"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    // For its owner alone, as the README asks: no warning before what a test reads.
+    QFile::setPermissions(dir_.file(QStringLiteral("connections.ini")), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void SettingsFolder::writeHalvernIni(const QString& text) { writeFile(QStringLiteral("Halvern.ini"), text.toUtf8()); }

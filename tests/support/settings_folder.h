@@ -20,7 +20,8 @@ public:
     QString path() const;
 
     // connections.ini with the entry [Quenlo] as the ERP's tools write it.
-    void writeConnections(const QString& database, const QString& password);
+    void writeConnections(const QString& database, const QString& password,
+                          const QString& user = QStringLiteral("SYSDBA"));
     // Halvern.ini exactly as given (UTF-8).
     void writeHalvernIni(const QString& text);
     // Halvern.Dat as an XML data packet: one string field Cost_Tax and one row;
