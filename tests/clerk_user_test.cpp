@@ -401,7 +401,7 @@ TEST(SettingsFiles, FiftyMegabyteSettingsFileIsRefusedWithinBoundedMemory) {
     }();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("無法讀取設定檔")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("52428800 bytes")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("檔案有 52428800 位元組")) << run.err.toStdString();
     const long large = peakKilobytes(command);
     EXPECT_LT(large - small, 4096) << "peak " << small << " kB with a small file, " << large << " kB with 50 MB";
 }

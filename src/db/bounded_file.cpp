@@ -44,9 +44,9 @@ BoundedRead readBoundedFile(const QString& path, qint64 limit) {
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return unreadable(systemWords(errno));
-    if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("not a regular file"));
+    if (!S_ISREG(info.st_mode)) return unreadable(QStringLiteral("不是一般檔案"));
     if (info.st_size > limit)
-        return unreadable(QStringLiteral("%1 bytes, more than the %2 bytes a settings file may have")
+        return unreadable(QStringLiteral("檔案有 %1 位元組，超過設定檔上限 %2 位元組")
                               .arg(qint64(info.st_size))
                               .arg(limit));
 
@@ -55,7 +55,7 @@ BoundedRead readBoundedFile(const QString& path, qint64 limit) {
     qint64 total = 0;
     for (;;) {
         if (total == bytes.size()) {
-            if (total > limit) return unreadable(QStringLiteral("more than the %1 bytes a settings file may have").arg(limit));
+            if (total > limit) return unreadable(QStringLiteral("超過設定檔上限 %1 位元組").arg(limit));
             bytes.resize(qsizetype(std::min(limit + 1, total + 4096)));
         }
         const ssize_t n = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
@@ -66,7 +66,7 @@ BoundedRead readBoundedFile(const QString& path, qint64 limit) {
         if (n == 0) break;
         total += n;
     }
-    if (total > limit) return unreadable(QStringLiteral("more than the %1 bytes a settings file may have").arg(limit));
+    if (total > limit) return unreadable(QStringLiteral("超過設定檔上限 %1 位元組").arg(limit));
     bytes.truncate(qsizetype(total));
     return {BoundedRead::Status::Read, bytes, {}};
 }
