@@ -249,6 +249,7 @@ void ClientTable::copyInto(ClientTable& fresh) const {
     fresh.fields_ = fields_;
     fresh.rows_ = rows_;
     fresh.order_ = order_;
+    fresh.typed_ = typed_;
     fresh.current_ = current_;
     fresh.active_ = active_;
 }
@@ -259,6 +260,8 @@ void ClientTable::takeContentsFrom(ClientTable& filled) {
     fields_ = std::move(filled.fields_);
     rows_ = std::move(filled.rows_);
     order_ = std::move(filled.order_);
+    typed_ = std::move(filled.typed_);  // what the run left typed: none once it refilled the rows
+    filled.typed_.clear();
     active_ = filled.active_;
     current_ = filled.current_;
     state_ = EditState::Browse;
