@@ -99,6 +99,11 @@ QProcessEnvironment clerkEnvironment(const Clerk& clerk, const QStringList& extr
     env.insert("HOME", clerk.home());
     env.insert("LANG", "C.UTF-8");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A sanitizer build's children keep the suite's sanitizer settings (what
+    // the Firebird client leaks is its own, not the program's).
+    const QProcessEnvironment suite = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (suite.contains(name)) env.insert(name, suite.value(name));
     for (const QString& pair : extra) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     return env;
 }

@@ -554,7 +554,7 @@ TEST(DataPacketFile, ReadsAFileAndNamesItInErrors) {
     const Case cases[] = {
         {bad, "Broken.Dat: ", "not a data packet"},
         {dir.filePath(QStringLiteral("Missing.Dat")), "Missing.Dat: ", "does not exist"},
-        {dir.path(), "", "not a regular file"},
+        {dir.path(), "", "不是一般檔案"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -563,7 +563,7 @@ TEST(DataPacketFile, ReadsAFileAndNamesItInErrors) {
             ADD_FAILURE() << "no error";
         } catch (const db::FileError& e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromLatin1(c.start))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.part))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.part))) << e.message().toStdString();
         }
     }
 }
