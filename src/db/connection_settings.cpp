@@ -62,6 +62,16 @@ int ConnectionSettings::queryTimeoutOf(const QString& connectionsFile) {
 
 bool ConnectionSettings::embedded() const { return !namesServer(database); }
 
+QString ConnectionSettings::server() const {
+    if (embedded()) return QString();
+    const qsizetype scheme = database.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {  // inet://host:port/path and the like
+        const QString rest = database.mid(scheme + 3);
+        return rest.left(rest.indexOf(QLatin1Char('/')));
+    }
+    return database.left(database.indexOf(QLatin1Char(':')));
+}
+
 QString looseConnectionsFileWarning(const QString& connectionsFile) {
     const QFile::Permissions p = QFile::permissions(connectionsFile);
     QStringList problems;

@@ -21,6 +21,9 @@ struct ConnectionSettings {
 
     // Whether the database is a file of this machine, opened by the embedded engine.
     bool embedded() const;
+    // The server part of Database ("127.0.0.1/3050" of "127.0.0.1/3050:/db/erp.fdb");
+    // empty for the embedded engine.
+    QString server() const;
 
     // Throws db::Error when the file has no entry "Quenlo".
     static ConnectionSettings load(const QString& connectionsFile);

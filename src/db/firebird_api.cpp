@@ -35,23 +35,10 @@ EngineStatus engineStatusOf(const Firebird::IStatus* status) {
     return out;
 }
 
-bool isConnectionLost(const Firebird::IStatus* status) {
-    const ISC_STATUS* v = const_cast<Firebird::IStatus*>(status)->getErrors();
-    for (int i = 0; v[i] != isc_arg_end && i < 60; i += (v[i] == isc_arg_cstring ? 3 : 2)) {
-        if (v[i] != isc_arg_gds) continue;
-        switch (v[i + 1]) {
-        case isc_network_error:
-        case isc_net_read_err:
-        case isc_net_write_err:
-        case isc_lost_db_connection:
-        case isc_conn_lost:
-        case isc_shutdown:
-        case isc_att_shutdown:
-            return true;
-        default:
-            break;
-        }
-    }
+bool isConnectionLost(const EngineStatus& status) {
+    for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                            isc_shutdown, isc_att_shutdown})
+        if (status.has(code)) return true;
     return false;
 }
 

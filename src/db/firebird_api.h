@@ -14,7 +14,7 @@ Firebird::IUtil* util();
 // The message of a failed call, as the server worded it.
 QString messageOf(const Firebird::IStatus* status);
 // True when the status says the connection is gone (network error, shutdown).
-bool isConnectionLost(const Firebird::IStatus* status);
+bool isConnectionLost(const EngineStatus& status);
 // The codes, errno and numbers of a failed call's status vector.
 EngineStatus engineStatusOf(const Firebird::IStatus* status);
 

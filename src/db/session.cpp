@@ -120,10 +120,7 @@ void Session::disconnect() {
 }
 
 void Session::beginRun() {
-    if (!d_->abandoned) {
-        d_->stopped = nullptr;
-        lost_ = false;
-    }
+    if (!d_->abandoned) d_->stopped = nullptr;
     lastAnswerMs_ = monotonicMs();
     running_ = true;
 }
@@ -137,25 +134,20 @@ double Session::secondsWithoutAnswer() const {
     return double(monotonicMs() - lastAnswerMs_) / 1000.0;
 }
 
-bool Session::cancel() {
+void Session::cancel() {
     std::lock_guard lock(attachmentMutex_);
-    if (!d_->attachment) return false;
+    if (!d_->attachment) return;
     try {
         fb::ThrowStatus st;
         d_->attachment->cancelOperation(&st, fb_cancel_raise);
     } catch (const FbException&) {
         // Nothing running, or the connection is gone: the run ends by itself.
     }
-    return true;
 }
 
 QString Session::serverName() const {
     try {
-        const QString database = ConnectionSettings::load(connectionsFile_).database;
-        const int colon = database.indexOf(QLatin1Char(':'));
-        // "C:\..." is a drive, not a host; a lone path is the embedded engine.
-        if (colon <= 1) return QString();
-        return database.left(colon);
+        return ConnectionSettings::load(connectionsFile_).server();
     } catch (const Error&) {
         return QString();
     }
@@ -163,7 +155,6 @@ QString Session::serverName() const {
 
 void Session::abandon() {
     d_->abandoned = true;
-    lost_ = true;
 }
 
 void Session::throwIfStopped() const {
@@ -261,9 +252,8 @@ std::shared_ptr<PreparedStatement> Session::prepare(const QString& sql) {
 void Session::raise(const FbException& e) {
     const QString message = fb::messageOf(e.getStatus());
     EngineStatus status = fb::engineStatusOf(e.getStatus());
-    if (fb::isConnectionLost(e.getStatus())) {
+    if (fb::isConnectionLost(status)) {
         disconnect();
-        lost_ = true;
         d_->stopped = std::make_exception_ptr(ConnectionLost(message, status));
         throw ConnectionLost(message, std::move(status));
     }

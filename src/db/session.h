@@ -39,12 +39,10 @@ public:
     // lost in an earlier run may be opened again. endRun() when it is over.
     void beginRun();
     void endRun();
-    // The connection was lost in this run (the session will not reconnect).
-    bool lost() const { return lost_; }
     // Asks the server to cancel what runs on the connection now (the
     // statement then fails with "operation was cancelled"). Never waits for
-    // the server's answer beyond sending it; false when nothing was connected.
-    bool cancel();
+    // the server's answer beyond sending it; nothing when not connected.
+    void cancel();
     // Seconds since the server last answered during the current run; 0
     // outside a run.
     double secondsWithoutAnswer() const;
@@ -82,7 +80,6 @@ private:
     quint64 generation_ = 0;
     // Guards the attachment handle against cancel() from another thread.
     mutable std::mutex attachmentMutex_;
-    std::atomic<bool> lost_ = false;
     std::atomic<bool> running_ = false;
     std::atomic<qint64> lastAnswerMs_ = 0;
 };

@@ -157,15 +157,19 @@ void FormOrlimar::showStrip() {
     }
 }
 
-bool FormOrlimar::productExists(const QString& key) {
+const std::optional<QString>& FormOrlimar::productNameOf(const QString& key) {
     if (!lastLookup_ || lastLookup_->first != key)
-        rememberLookup(key, offThreadValue<bool>(QStringLiteral("查詢 商品名稱"), [key](db::Session& s) {
-                                return inquiries::findProductName(s, key).has_value();
-                            }));
+        rememberLookup(key, offThreadValue<std::optional<QString>>(QStringLiteral("查詢 商品名稱"), [key](db::Session& s) {
+                           return inquiries::findProductName(s, key);
+                       }));
     return lastLookup_->second;
 }
 
-void FormOrlimar::rememberLookup(const QString& key, bool exists) { lastLookup_ = std::make_pair(key, exists); }
+bool FormOrlimar::productExists(const QString& key) { return productNameOf(key).has_value(); }
+
+void FormOrlimar::rememberLookup(const QString& key, std::optional<QString> name) {
+    lastLookup_ = std::make_pair(key, std::move(name));
+}
 
 void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&)> work) {
     const std::shared_ptr<db::Session> session = session_;
@@ -238,7 +242,7 @@ void FormOrlimar::FormCreate() {
         const QString key = productKey();
         const std::optional<QString> name = offThreadValue<std::optional<QString>>(
             QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::findProductName(s, key); });
-        rememberLookup(productKey(), name.has_value());
+        rememberLookup(key, name);
         Edit2->setText(name.value_or(QString()));
         const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));
         ledger.defineTable(*tempCDS);

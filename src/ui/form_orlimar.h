@@ -113,7 +113,9 @@ private:
     // Whether a product has the key as its id, from the last name look-up of
     // that key or a look-up now.
     bool productExists(const QString& key);
-    void rememberLookup(const QString& key, bool exists);
+    // The name of the product with the key as its id, looked up once per key.
+    const std::optional<QString>& productNameOf(const QString& key);
+    void rememberLookup(const QString& key, std::optional<QString> name);
     QString productKey() const;
     // Runs database work off the window's thread, the window handling its
     // events meanwhile; "what" is said in the overlay ("查詢 存量明細").
@@ -157,7 +159,7 @@ private:
         qint64 milliseconds = 0;
     };
     std::vector<std::optional<TabRun>> lastRuns_;
-    std::optional<std::pair<QString, bool>> lastLookup_;  // key, whether a product has it
+    std::optional<std::pair<QString, std::optional<QString>>> lastLookup_;  // key, the name of the product with that id
     // Each grid's run, kept when its inquiry finished; the options are those
     // of the run started last, which is the one that finished. A failed run
     // leaves its grid unlabelled: what it holds is no run's whole result.

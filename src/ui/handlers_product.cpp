@@ -24,7 +24,7 @@ void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
         const QString key = productKey();
         const std::optional<QString> name = offThreadValue<std::optional<QString>>(
             QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::findProductName(s, key); });
-        rememberLookup(key, name.has_value());
+        rememberLookup(key, name);
         Edit2->setText(name.value_or(QString()));
         SpeedButton1Click();
     });
@@ -37,7 +37,7 @@ void FormOrlimar::Edit1Exit() {
             QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
         Edit2->setText(match.name);
         Edit1->setText(match.id);
-        if (!match.id.isEmpty()) rememberLookup(match.id, true);
+        if (!match.id.isEmpty()) rememberLookup(match.id, match.name);
     });
 }
 

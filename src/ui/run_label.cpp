@@ -66,15 +66,20 @@ void FormOrlimar::recordRun(int tab) {
     label.at = QDateTime(options_.clock(), QTime::currentTime());
     label.productId = label.key;
     label.productName = Edit2->text();
-    // Enter looks the key up by id alone; a barcode leaves the name box empty
-    // though the inquiries found the product by it.
+    // Enter looks the key up by id alone (that look-up is kept and serves
+    // here); a barcode leaves the name box empty though the inquiries found
+    // the product by it, so only then is the product looked up by barcode.
     try {
-        const QString key = label.key;
-        const inquiries::ProductMatch match = offThreadValue<inquiries::ProductMatch>(
-            QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
-        if (!match.id.isEmpty()) {
-            label.productId = match.id;
-            label.productName = match.name;
+        if (const std::optional<QString>& name = productNameOf(label.key)) {
+            label.productName = *name;
+        } else {
+            const QString key = label.key;
+            const inquiries::ProductMatch match = offThreadValue<inquiries::ProductMatch>(
+                QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
+            if (!match.id.isEmpty()) {
+                label.productId = match.id;
+                label.productName = match.name;
+            }
         }
     } catch (const db::Error&) {
         // The label keeps the key and the name box's text.
