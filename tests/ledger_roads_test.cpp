@@ -36,11 +36,19 @@ struct RandomLedger {
     bool doublePrices = false;
     // The sale number a VARCHAR: only the road as text reduces.
     bool textSaleNumbers = false;
+    // Other column types shops have: the till price, the sale number (dialect 3 only when BIGINT).
+    const char* priceType = nullptr;
+    const char* saleNoType = nullptr;
+    // Sale numbers from 1 to this on any day (not running).
+    int saleNosUpTo = 150;
 };
 
 void PrintTo(const RandomLedger& c, std::ostream* out) {
     *out << "seed " << c.seed << (c.fractions ? " fractions" : "") << (c.running ? " running" : "")
          << (c.ties ? " ties" : "") << (c.doublePrices ? " double" : "") << (c.textSaleNumbers ? " text" : "")
+         << (c.priceType ? " price " : "") << (c.priceType ? c.priceType : "")
+         << (c.saleNoType ? " number " : "") << (c.saleNoType ? c.saleNoType : "")
+         << (c.saleNosUpTo != 150 ? " up to " + std::to_string(c.saleNosUpTo) : std::string())
          << " sort '" << c.sortBy << "' cost " << c.costControl;
 }
 
@@ -59,10 +67,15 @@ void alterSchema(testsupport::FixtureDatabase& db, const RandomLedger& c) {
     if (c.doublePrices)
         db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP U_PRICE;\n"
                                      "ALTER TABLE POS_SUB ADD U_PRICE DOUBLE PRECISION;\n"));
-    if (c.textSaleNumbers)
-        db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO VARCHAR(20);\n"
+    if (c.priceType)
+        db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP U_PRICE;\nALTER TABLE POS_SUB ADD U_PRICE %1;\n")
+                          .arg(QLatin1String(c.priceType)));
+    const char* saleNoType = c.textSaleNumbers ? "VARCHAR(20)" : c.saleNoType;
+    if (saleNoType)
+        db.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO %1;\n"
                                      "ALTER TABLE POS_SUB_DET DROP SAL_NO;\n"
-                                     "ALTER TABLE POS_SUB_DET ADD SAL_NO VARCHAR(20);\n"));
+                                     "ALTER TABLE POS_SUB_DET ADD SAL_NO %1;\n")
+                          .arg(QLatin1String(saleNoType)));
 }
 
 // Sales whose lines tie in the ledger's order but for their price and class,
@@ -106,7 +119,7 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
         // (0 to 39) and day 3 (80 to 119) mix numbers of one and two, two and
         // three digits, which sort differently as text and as numbers.
         const int d = c.running ? pick(1, 12) : 0;
-        int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, 150);
+        int saleNo = c.running ? 40 * (d - 1) + pick(0, 39) : pick(1, c.saleNosUpTo);
         // With ties, sale numbers of up to nine digits on one day too ("15" < "150007" < "16").
         if (c.ties && pick(0, 4) == 0) saleNo = pick(0, 9) == 0 ? 123456789 : saleNo * int(std::pow(10, pick(1, 5))) + pick(0, 9);
         QString qty = QString::number(pick(-2, 6));
@@ -144,7 +157,7 @@ void plant(testsupport::FixtureDatabase& db, const RandomLedger& c) {
                     .arg(bill, day(), QString::fromUtf8(flag)).arg(pick(1, 9)));
     }
     if (c.ties)
-        for (int i = 0; i < 12; ++i) script += tiesOn(day(), c.running ? 40 * pick(0, 11) + pick(0, 39) : pick(1, 150), i,
+        for (int i = 0; i < 12; ++i) script += tiesOn(day(), c.running ? 40 * pick(0, 11) + pick(0, 39) : pick(1, c.saleNosUpTo), i,
                                                        c.doublePrices);
     for (int i = 0; i < 10; ++i)
         add(QStringLiteral("INSERT INTO SALBK_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
@@ -195,6 +208,9 @@ class LedgerRoads : public ::testing::TestWithParam<RandomLedger> {};
 
 TEST_P(LedgerRoads, ReducedRoadGivesTheLinesOfTheRoadOneByOne) {
     const RandomLedger& c = GetParam();
+    if (c.saleNoType && QByteArray(c.saleNoType) == "BIGINT" &&
+        testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Dialect1)
+        GTEST_SKIP() << "dialect 1 has no BIGINT";
     CatalogueFixture f;
     plant(f.database, c);
     LedgerRoad road = LedgerRoad::OneByOne;
@@ -231,7 +247,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomLedger{26, false, "", 0, LedgerRoad::Reduced, true, true, true, true},
                       // Under a sort the days read again line by line merge as one by one.
                       RandomLedger{27, false, "QTY", 0, LedgerRoad::ReducedByNumber, false, true, true},
-                      RandomLedger{28, true, "", 0, LedgerRoad::OneByOne, true, true}));
+                      RandomLedger{28, true, "", 0, LedgerRoad::OneByOne, true, true},
+                      // The column types of the schemas shops keep; sale numbers of
+                      // one and two digits on every day (as tills numbering from 1
+                      // daily have them), with ties past two digits read again.
+                      RandomLedger{31, false, "", 0, LedgerRoad::ReducedByNumber, true, false, false, false, "NUMERIC(15,4)"},
+                      RandomLedger{32, false, "", 1, LedgerRoad::ReducedByNumber, true, true, false, false, "INTEGER"},
+                      RandomLedger{33, false, "", 0, LedgerRoad::ReducedByNumber, true, true, false, false, nullptr, "BIGINT"},
+                      RandomLedger{34, false, "", 0, LedgerRoad::ReducedByNumber, false, false, false, false, nullptr, "SMALLINT", 60},
+                      RandomLedger{35, false, "", 0, LedgerRoad::ReducedByNumber, false, true, false, false, nullptr, nullptr, 60},
+                      RandomLedger{36, false, "", 0, LedgerRoad::ReducedByNumber, false, true, true, false, nullptr, nullptr, 60}));
 
 // Till lines alone under a sort: each day has only its own line, and the
 // reduction holds.

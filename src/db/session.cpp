@@ -216,6 +216,12 @@ bool Session::textsDeclaredInBig5() {
     return d_->big5Declared;
 }
 
+unsigned Session::dialect() {
+    throwIfStopped();
+    if (!d_->attachment) connect();
+    return d_->dialect;
+}
+
 ITransaction* Session::transaction() {
     throwIfStopped();
     if (!d_->attachment) connect();

@@ -61,6 +61,9 @@ public:
     Firebird::ITransaction* transaction();
     // Whether the database declares its texts in BIG_5 (connects when needed).
     bool textsDeclaredInBig5();
+    // The database's SQL dialect, 1 or 3 (connects when needed): the one its
+    // statements are prepared in.
+    unsigned dialect();
     Firebird::IAttachment* attachment();
     // Which connection a handle belongs to: handles of an earlier one are dead.
     quint64 generation() const { return generation_; }

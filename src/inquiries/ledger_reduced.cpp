@@ -39,36 +39,48 @@ std::vector<Row> allRows(db::Session& session, const QString& sql, const QString
 }
 
 // The product's prices, and how its till lines can be read: by number where
-// the sale number is a whole number and the price has at most two decimals
-// or is a double (checked day by day); by the number alone where in a sample
-// at most a quarter of the days mix sale numbers of two lengths.
+// the sale number is a whole number and the key can hold the price (see
+// NumberForm); as the numbers stand where in a sample at most a quarter of
+// the days mix sale numbers of two lengths, else in the order of their text
+// for as many digits as the sample's numbers have.
 struct TillPlan {
     ProductPrices prices;
-    bool byNumber = false;
-    bool priceIsDouble = false;
-    bool oneLength = false;
+    std::optional<NumberForm> byNumber;
 };
+
+std::optional<PriceKey> priceKeyOf(const db::ColumnInfo& price, unsigned dialect) {
+    if (price.exact && price.decimals >= 0 && price.decimals <= (dialect == 1 ? 2 : 4))
+        return dialect == 1 ? PriceKey::Cents : PriceKey::Decimal;
+    if (!price.exact && price.kind == db::Value::Kind::Double)
+        return dialect == 1 ? PriceKey::Cents : PriceKey::DoubleAsDecimal;
+    return std::nullopt;
+}
 
 TillPlan planTillLines(db::Session& session, const QString& key) {
     db::Query q(session);
     q.setSql(pricesAndTillSample());
     q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
-    TillPlan plan{pricesOn(q, key)};
+    TillPlan plan{pricesOn(q, key), std::nullopt};
     const db::ColumnInfo& saleNo = q.columns()[2];
-    const db::ColumnInfo& price = q.columns()[3];
-    plan.priceIsDouble = !price.exact && price.kind == db::Value::Kind::Double;
-    plan.byNumber = saleNo.exact && saleNo.decimals == 0 &&
-                    (plan.priceIsDouble || (price.exact && price.decimals >= 0 && price.decimals <= 2));
-    if (!plan.byNumber) return plan;
+    const std::optional<PriceKey> price = priceKeyOf(q.columns()[3], session.dialect());
+    if (!saleNo.exact || saleNo.decimals != 0 || !price) return plan;
     int days = 0, mixed = 0;
+    qsizetype digits = 1;
     for (; !q.eof(); q.next()) {
         if (q.value(2).isNull()) continue;  // no till lines
         ++days;
-        const auto low = qint64(q.value(2).number()), high = qint64(q.value(4).number());
-        if (low < 0 || QString::number(low).size() != QString::number(high).size()) ++mixed;
+        const QString low = QString::number(qint64(q.value(2).number())), high = QString::number(qint64(q.value(4).number()));
+        if (low.startsWith(QLatin1Char('-')) || low.size() != high.size()) ++mixed;
+        digits = std::max(digits, high.size());
     }
-    plan.oneLength = mixed * 4 <= days;
+    int lexDigits = 0;
+    if (mixed * 4 > days) {
+        // A text order times a price of more than two places leaves 64 bits.
+        if (*price == PriceKey::Decimal && q.columns()[3].decimals > 2) return plan;
+        lexDigits = digits <= 2 ? 2 : digits <= 4 ? 4 : 8;
+    }
+    plan.byNumber = NumberForm{*price, lexDigits};
     return plan;
 }
 
@@ -125,7 +137,7 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     LedgerRoad road = LedgerRoad::ReducedByNumber;
     if (plan.byNumber) {
         try {
-            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(plan.priceIsDouble, plan.oneLength), key));
+            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(*plan.byNumber), key));
         } catch (const db::DatabaseError&) {
             // A statement the server refuses goes as text; never a lost connection.
             if (!session.isConnected()) throw;
@@ -141,6 +153,6 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     return road;
 }
 
-const QString& reducedStockLedgerQueryText() { return ledgerByNumber(false, true); }
+QString reducedStockLedgerQueryText() { return ledgerByNumber({}); }
 
 }  // namespace inquiries

@@ -19,7 +19,8 @@ LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const Q
 // The road one by one on its own.
 void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const QString& key, int costControl);
 
-// The reduced ledger by number as it runs (a fixed-point price), the product key written ":key".
-const QString& reducedStockLedgerQueryText();
+// The reduced ledger by number as it runs for a fixed-point price and sale
+// numbers of one length, the product key written ":key".
+QString reducedStockLedgerQueryText();
 
 }  // namespace inquiries

@@ -91,20 +91,18 @@ WHERE a.PROD_ID = :key%2)");
 
 // What a day must hold for its reduction to be what merging its lines one by
 // one gives: one text for its date ("=" groups dates that differ in trailing
-// blanks, which the merge keeps apart) no longer than the ledger keeps, a
-// sale number on every line, and one PRODUCT row (the join of the lines one
-// by one would multiply them by more).
+// blanks, which the merge keeps apart) no longer than the ledger keeps, and
+// one PRODUCT row (the join of the lines one by one would multiply them by
+// more). Each form adds what its own figures need.
 const QString kDayHolds = QStringLiteral(
-    "h.NUMBERED = h.TILL_LINES AND h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.LONGEST <= 10\n"
+    "h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.LONGEST <= 10\n"
     "                   AND h.SAL_DATE NOT LIKE '% '\n"
     "                   AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1");
 
-// The aggregates of every reduced form: %1 takes its own.
+// The aggregates of every reduced form: %1 takes its own. A figure costs the
+// server an evaluation per till line, so each form asks for no more than it
+// needs (and nothing twice).
 const QString kTillAggregates = QStringLiteral(R"(SELECT a.SAL_DATE,%1
-                         COUNT(a.SAL_NO) AS NUMBERED,
-                         COUNT(a.U_PRICE) AS PRICED,
-                         MIN(a.U_PRICE) AS LO_PRICE,
-                         MAX(a.U_PRICE) AS HI_PRICE,
                          COUNT(*) AS TILL_LINES,
                          MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
                          MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
@@ -136,7 +134,8 @@ FROM (%2) t
 const QString kDayAsText = QStringLiteral(R"(SELECT h.SAL_DATE, h.FIRST_NO, h.LAST_NO, -h.QTY AS QTY, h.TILL_LINES, h.LARGEST,
              IIF(h.PRICED = 0, NULL, h.HI_PRICE) AS U_PRICE,
              IIF(%1
-                   AND h.BLANKS = 0 AND (h.PRICED = 0 OR (h.PRICED = h.TILL_LINES AND h.LO_PRICE = h.HI_PRICE)),
+                   AND h.NUMBERED = h.TILL_LINES AND h.BLANKS = 0
+                   AND (h.PRICED = 0 OR (h.PRICED = h.TILL_LINES AND h.LO_PRICE = h.HI_PRICE)),
                  1, 0) AS IN_ORDER
       FROM (%2) h)");
 
@@ -144,78 +143,117 @@ const QString kTextAggregates = QStringLiteral(R"(
                          MIN(CAST(a.SAL_NO AS VARCHAR(20))) AS FIRST_NO,
                          MAX(CAST(a.SAL_NO AS VARCHAR(20))) AS LAST_NO,
                          MAX(IIF(CAST(a.SAL_NO AS VARCHAR(20)) LIKE '% ', 1, 0)) AS BLANKS,
-                         SUM(CAST(a.SAL_QTY AS DOUBLE PRECISION)) AS QTY,)");
+                         SUM(CAST(a.SAL_QTY AS DOUBLE PRECISION)) AS QTY,
+                         COUNT(a.SAL_NO) AS NUMBERED,
+                         COUNT(a.U_PRICE) AS PRICED,
+                         MIN(a.U_PRICE) AS LO_PRICE,
+                         MAX(a.U_PRICE) AS HI_PRICE,)");
 
-// By number: a whole sale number of one to eight digits becomes a number
-// that orders as its text does (its digits padded with zeros to eight, times
-// 16, plus its count of digits: "1" < "10" < "9"), and the price in cents
-// rides in its low 22 bits, so that the largest key of a day is the sale
-// number that sorts last as text with its highest price. Every figure is a
-// double below 2^53, exact, in either dialect. A day with a negative or
-// longer sale number, a missing price, a price from 41 943 up or below 0, or
-// (for a double price) one that is not its cents / 100 exactly, is read line
-// by line. QTY is the exact sum, turned into a double once.
-// (Three comparisons a line, halving the digit counts.) Where a day's sale
-// numbers keep to one length, as running numbers do but on a few days, the
-// number itself orders as its text: that form spares the comparisons and
-// reads the days of two lengths line by line.
-QString textOrderOf(const QString& n, int fewest = 1, int most = 8) {
-    if (fewest == most) return QStringLiteral("%1 * 16e%2 + %3").arg(n, QString::number(8 - most), QString::number(most));
+// By number: a whole sale number becomes a number that orders as its text
+// does (LEX), and the price rides below it in one key, LEX * M + price, so
+// that a day's largest key is the sale number that sorts last as text with
+// its highest price, as the ledger's order has them; the smallest LEX is the
+// first. Where a day's numbers keep to one length, as running numbers do but
+// on a few days, the number itself orders as its text; else its digits,
+// padded with zeros to eight, times ten plus its count of digits
+// ("1" < "10" < "9"), found by halving the digit counts the numbers of the
+// sample have (numbers of more digits than that, or negative ones, show in
+// the day's figures and send it to be read line by line).
+//
+// The price in the key: as stored where it is a decimal of up to four places
+// (dialect 3: exact arithmetic, an overflow fails the statement and the road
+// goes as text); a double as the decimal of two places it must equal; in
+// dialect 1 (no exact 64-bit arithmetic) in cents, in a double below 2^53.
+// Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
+// without a sale number or price, or with a price the key does not hold
+// exactly, is not counted in KEYED and sends its day to be read line by line.
+
+QString lexOf(const QString& n, int fewest, int most, bool dialect1) {
+    if (fewest == most) {
+        const QString times = dialect1 ? QStringLiteral("1e%1").arg(9 - most) : QStringLiteral("1%1").arg(QString(9 - most, QLatin1Char('0')));
+        return QStringLiteral("%1 * %2 + %3").arg(n, times, QString::number(most));
+    }
     const int middle = (fewest + most) / 2;
-    return QStringLiteral("IIF(%1 < 1e%2, %3, %4)")
-        .arg(n, QString::number(middle), textOrderOf(n, fewest, middle), textOrderOf(n, middle + 1, most));
+    return QStringLiteral("IIF(%1 < 1%2, %3, %4)")
+        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, dialect1), lexOf(n, middle + 1, most, dialect1));
 }
 
-const QString kCents = QStringLiteral("FLOOR(a.U_PRICE * 100e0 + 5e-1)");
+struct PriceTerms {
+    const char* inKey;    // the price as the key holds it
+    const char* counted;  // the counts of lines with a sale number and a price the key holds
+    const char* allCounted;
+    const char* modulus;  // M
+    const char* half;     // M / 2
+    const char* limit;    // prices lie in (-limit, limit)
+    const char* toPrice;  // the key's remainder back to the price
+};
 
-QString numberAggregates(bool priceIsDouble, bool oneLength) {
-    const QString order = oneLength ? QStringLiteral("a.SAL_NO") : textOrderOf(QStringLiteral("a.SAL_NO"));
-    QString s = QStringLiteral(R"(
-                         MIN(a.SAL_NO) AS LO_NO,
-                         MAX(a.SAL_NO) AS HI_NO,
-                         MIN(%1) AS LO_LEX,
-                         MAX((%1) * 4194304e0 + %2) AS HI_KEY,
-                         SUM(a.SAL_QTY) AS QTY,)").arg(order, kCents);
-    if (priceIsDouble)
-        s += QStringLiteral("\n                         MAX(IIF(%1 / 100e0 = a.U_PRICE, 0, 1)) AS INEXACT,").arg(kCents);
-    return s;
+PriceTerms termsOf(PriceKey key) {
+    switch (key) {
+    case PriceKey::Decimal:
+        return {"a.U_PRICE", "COUNT(a.SAL_NO) AS NUMBERED, COUNT(a.U_PRICE) AS PRICED",
+                "m.NUMBERED = m.TILL_LINES AND m.PRICED = m.TILL_LINES", "20000000", "10000000", "10000000", "%1"};
+    case PriceKey::DoubleAsDecimal:
+        return {"CAST(a.U_PRICE AS NUMERIC(18,2))",
+                "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2)), a.SAL_NO, NULL)) AS KEYED",
+                "m.KEYED = m.TILL_LINES", "20000000", "10000000", "10000000", "%1"};
+    case PriceKey::Cents:
+        break;
+    }
+    return {"CAST(a.U_PRICE * 100 AS INTEGER)",
+            "COUNT(IIF(CAST(a.U_PRICE * 100 AS INTEGER) / 100e0 = a.U_PRICE, a.SAL_NO, NULL)) AS KEYED",
+            "m.KEYED = m.TILL_LINES", "8388608e0", "4194304e0", "41943", "(%1) / 100e0"};
 }
 
-// The sale number a key holds.
+// The sale number a LEX holds.
 QString numberOf(const QString& lex, bool oneLength) {
     if (oneLength) return lex;
-    return QStringLiteral("FLOOR(%1 / 16e0) / POWER(10e0, 8 - (%1 - FLOOR(%1 / 16e0) * 16e0))").arg(lex);
+    return QStringLiteral("FLOOR(%1 / 10) / POWER(10e0, 8 - (%1 - FLOOR(%1 / 10) * 10))").arg(lex);
 }
 
-QString dayByNumber(bool priceIsDouble, bool oneLength) {
-    QString inOrder = QStringLiteral(
-        "%1\n                   AND h.LO_NO >= 0 AND h.HI_NO < 100000000 AND h.PRICED = h.TILL_LINES\n"
-        "                   AND h.LO_PRICE >= 0 AND h.HI_PRICE < 41943%2").arg(kDayHolds,
-        priceIsDouble ? QStringLiteral(" AND h.INEXACT = 0") : QString());
-    if (oneLength)
-        inOrder += QStringLiteral("\n                   AND CHAR_LENGTH(CAST(h.LO_NO AS VARCHAR(20))) = "
-                                  "CHAR_LENGTH(CAST(h.HI_NO AS VARCHAR(20)))");
-    const QString lexed = QStringLiteral(R"(SELECT h.SAL_DATE, h.QTY, h.TILL_LINES, h.LARGEST, h.LO_NO, h.HI_KEY,
-                   h.LO_LEX, FLOOR(h.HI_KEY / 4194304e0) AS HI_LEX,
-                   IIF(%1, 1, 0) AS IN_ORDER
-            FROM (%2) h)").arg(inOrder, kTillAggregates.arg(numberAggregates(priceIsDouble, oneLength)));
-    return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST, m.IN_ORDER,
-             IIF(m.IN_ORDER = 1, %1, m.LO_NO) AS FIRST_NO,
-             IIF(m.IN_ORDER = 1, %2, m.LO_NO) AS LAST_NO,
-             CAST((m.HI_KEY - m.HI_LEX * 4194304e0) / 100e0 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
-      FROM (%3) m)").arg(numberOf(QStringLiteral("m.LO_LEX"), oneLength), numberOf(QStringLiteral("m.HI_LEX"), oneLength),
-                         lexed);
+QString dayByNumber(const NumberForm& form) {
+    const PriceTerms p = termsOf(form.price);
+    const bool dialect1 = form.price == PriceKey::Cents;
+    const bool oneLength = form.digits == 0;
+    const QString lex = oneLength ? QStringLiteral("a.SAL_NO") : lexOf(QStringLiteral("a.SAL_NO"), 1, form.digits, dialect1);
+    const QString aggregates = QStringLiteral(R"(
+                         MIN(%1) AS LO_LEX,
+                         MAX((%1) * %2 + %3) AS HI_KEY,
+                         %4,
+                         MIN(a.U_PRICE) AS LO_PRICE,
+                         MAX(a.U_PRICE) AS HI_PRICE,
+                         SUM(a.SAL_QTY) AS QTY,)")
+                                   .arg(lex, QLatin1String(p.modulus), QLatin1String(p.inKey), QLatin1String(p.counted));
+    // The largest LEX, a whole number (dialect 3: exact arithmetic to the end).
+    QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(QLatin1String(p.half), QLatin1String(p.modulus));
+    if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
+    // A number past the lengths the LEX holds (in cents, past 2^30) comes out
+    // larger than any it holds.
+    QString inRange;
+    if (!oneLength) inRange = QStringLiteral("m.HI_LEX < 1000000000");
+    else if (!dialect1) inRange = QStringLiteral("CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = CHAR_LENGTH(CAST(m.HI_LEX AS VARCHAR(20)))");
+    else
+        inRange = QStringLiteral("m.HI_LEX < 1073741824\n                   AND CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = "
+                                 "CHAR_LENGTH(CAST(CAST(IIF(m.HI_LEX < 1073741824, m.HI_LEX, 0) AS INTEGER) AS VARCHAR(20)))");
+    const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
+            FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
+    const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(QLatin1String(p.modulus)));
+    const QString inOrder = QStringLiteral(
+        "%1\n                   AND %2 AND m.LO_LEX >= 0 AND %3\n"
+        "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
+                                .arg(QString(kDayHolds).replace(QStringLiteral("h."), QStringLiteral("m.")),
+                                     QLatin1String(p.allCounted), inRange, QLatin1String(p.limit));
+    return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
+             IIF(%1, 1, 0) AS IN_ORDER,
+             IIF(m.LO_LEX >= 0, %2, NULL) AS FIRST_NO,
+             IIF(m.HI_LEX >= 0, %3, NULL) AS LAST_NO,
+             CAST(%4 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
+      FROM (%5) m)")
+        .arg(inOrder, numberOf(QStringLiteral("m.LO_LEX"), oneLength), numberOf(QStringLiteral("m.HI_LEX"), oneLength),
+             price, keyed);
 }
 
 QString ledgerWithTill(const QString& columns, const QString& till) { return kLedgerBranches.arg(columns, till); }
-
-QString byNumber(bool priceIsDouble, bool oneLength) {
-    return ledgerWithTill(
-        kReducedColumns,
-        kReducedTill.arg(
-            QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
-            dayByNumber(priceIsDouble, oneLength)));
-}
 
 }  // namespace
 
@@ -224,12 +262,11 @@ const QString& ledgerOneByOne() {
     return text;
 }
 
-const QString& ledgerByNumber(bool priceIsDouble, bool oneLength) {
-    static const QString forms[2][2] = {
-        {byNumber(false, false), byNumber(false, true)},
-        {byNumber(true, false), byNumber(true, true)},
-    };
-    return forms[priceIsDouble][oneLength];
+QString ledgerByNumber(const NumberForm& form) {
+    return ledgerWithTill(
+        kReducedColumns,
+        kReducedTill.arg(QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
+                         dayByNumber(form)));
 }
 
 const QString& ledgerAsText() {

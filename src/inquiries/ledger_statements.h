@@ -23,10 +23,21 @@ constexpr int kTillLine = 7;  // TP_CLASS of the till lines
 
 // The union as the Part has it, every till line on its own, in the total order.
 const QString& ledgerOneByOne();
+// How the reduction by number holds a day's last sale number and its price:
+// the price as a decimal (dialect 3, a fixed-point price of up to four
+// places), a double as the decimal of two places it must equal (dialect 3),
+// or in cents (dialect 1); the sale number as it is (digits 0: the form for
+// numbers that keep to one length on most days) or in an order of its text
+// for numbers of up to `digits` digits (2, 4 or 8).
+enum class PriceKey { Decimal, DoubleAsDecimal, Cents };
+struct NumberForm {
+    PriceKey price = PriceKey::Decimal;
+    int digits = 0;
+};
+
 // Till lines reduced per day with the sale number read as a number (a
-// whole-number column; oneLength: the form for sale numbers that keep to one
-// length on most days) or as text (any column).
-const QString& ledgerByNumber(bool priceIsDouble, bool oneLength);
+// whole-number column) or as text (any column).
+QString ledgerByNumber(const NumberForm& form);
 const QString& ledgerAsText();
 // Every till line of the days bound as :day0, :day1, ..., the other classes whole.
 QString ledgerOnDays(int days);
