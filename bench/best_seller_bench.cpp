@@ -76,12 +76,13 @@ int main(int argc, char** argv) {
                 lines = table.rowCount();
             }));
             oursCpu.push_back(bench::processorMilliseconds() - cpu);
-            // The reduced ledger statement alone, every row fetched and
-            // nothing done with it: what the server and the link cost.
+            // The reduced ledger statement alone (the plan's sample read
+            // first), every row fetched and nothing done with it: what the
+            // server and the link cost.
             statement.push_back(bench::millisecondsOf([&] {
                 db::Session session(ini);
                 db::Query query(session);
-                query.setSql(inquiries::reducedStockLedgerQueryText());
+                query.setSql(inquiries::reducedStockLedgerQueryText(session, product));
                 query.bind(QStringLiteral("key"), product);
                 for (query.open(); !query.eof(); query.next()) {
                 }

@@ -281,6 +281,21 @@ TEST(StockLedger, ReducedRoadHoldsUnderASortWhereEachDayHasOneLine) {
     EXPECT_EQ(reduced.current, oneByOne.current);
 }
 
+// A key on two PRODUCT rows (a shop's table without its primary key): the
+// join of the road one by one doubles each till line, so that road runs.
+TEST(StockLedger, AKeyOnTwoProductRowsGoesOneByOne) {
+    CatalogueFixture f;
+    const RandomLedger c{8, false, "", 0, LedgerRoad::OneByOne};
+    plant(f.database, c);
+    f.database.exec("ALTER TABLE PRODUCT DROP CONSTRAINT PK_PRODUCT");
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
+    LedgerRoad road = LedgerRoad::ReducedByNumber;
+    const Filled reduced = fill(f, c, true, &road);
+    EXPECT_EQ(road, LedgerRoad::OneByOne);
+    EXPECT_EQ(reduced.lines, fill(f, c, false).lines);
+}
+
 // A master table missing: the run ends at the same line with the same
 // message, the lines before it kept, whichever road starts.
 TEST(StockLedger, MissingMasterTableEndsBothRoadsAlike) {

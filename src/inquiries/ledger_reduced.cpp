@@ -62,6 +62,8 @@ TillPlan planTillLines(db::Session& session, const QString& key) {
     q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
     TillPlan plan{pricesOn(q, key), std::nullopt};
+    // More rows than one would multiply the lines the road one by one joins.
+    if (q.value(5).number() != 1) throw NotTheSameLines{};
     const db::ColumnInfo& saleNo = q.columns()[2];
     const std::optional<PriceKey> price = priceKeyOf(q.columns()[3], session.dialect());
     if (!saleNo.exact || saleNo.decimals != 0 || !price) return plan;
@@ -153,6 +155,9 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     return road;
 }
 
-QString reducedStockLedgerQueryText() { return ledgerByNumber({}); }
+QString reducedStockLedgerQueryText(db::Session& session, const QString& key) {
+    const TillPlan plan = planTillLines(session, key);
+    return plan.byNumber ? ledgerByNumber(*plan.byNumber) : ledgerAsText();
+}
 
 }  // namespace inquiries

@@ -19,8 +19,8 @@ LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const Q
 // The road one by one on its own.
 void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const QString& key, int costControl);
 
-// The reduced ledger by number as it runs for a fixed-point price and sale
-// numbers of one length, the product key written ":key".
-QString reducedStockLedgerQueryText();
+// The reduced statement the product's till lines are read with first, its
+// key written ":key".
+QString reducedStockLedgerQueryText(db::Session& session, const QString& key);
 
 }  // namespace inquiries

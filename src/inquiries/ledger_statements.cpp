@@ -91,13 +91,12 @@ WHERE a.PROD_ID = :key%2)");
 
 // What a day must hold for its reduction to be what merging its lines one by
 // one gives: one text for its date ("=" groups dates that differ in trailing
-// blanks, which the merge keeps apart) no longer than the ledger keeps, and
-// one PRODUCT row (the join of the lines one by one would multiply them by
-// more). Each form adds what its own figures need.
+// blanks, which the merge keeps apart) no longer than the ledger keeps. (One
+// PRODUCT row, which the join of the lines one by one needs not to multiply
+// them, the plan checks once.) Each form adds what its own figures need.
 const QString kDayHolds = QStringLiteral(
     "h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.LONGEST <= 10\n"
-    "                   AND h.SAL_DATE NOT LIKE '% '\n"
-    "                   AND (SELECT COUNT(*) FROM PRODUCT b WHERE b.PROD_ID = :key) = 1");
+    "                   AND h.SAL_DATE NOT LIKE '% '");
 
 // The aggregates of every reduced form: %1 takes its own. A figure costs the
 // server an evaluation per till line, so each form asks for no more than it
@@ -154,11 +153,13 @@ const QString kTextAggregates = QStringLiteral(R"(
 // that a day's largest key is the sale number that sorts last as text with
 // its highest price, as the ledger's order has them; the smallest LEX is the
 // first. Where a day's numbers keep to one length, as running numbers do but
-// on a few days, the number itself orders as its text; else its digits,
-// padded with zeros to eight, times ten plus its count of digits
-// ("1" < "10" < "9"), found by halving the digit counts the numbers of the
-// sample have (numbers of more digits than that, or negative ones, show in
-// the day's figures and send it to be read line by line).
+// on a few days, the number itself orders as its text. Else its digits,
+// padded with zeros to eight, times ten, less one for each digit it has
+// fewer than the longest ("1" < "10" < "9"), found by halving the digit
+// counts the numbers of the sample have (numbers of more digits than that,
+// or negative ones, show in the day's figures and send it to be read line
+// by line). Each operation costs the server a step per till line, so the
+// longest numbers, the most common, take one.
 //
 // The price in the key: as stored where it is a decimal of up to four places
 // (dialect 3: exact arithmetic, an overflow fails the statement and the road
@@ -166,16 +167,20 @@ const QString kTextAggregates = QStringLiteral(R"(
 // dialect 1 (no exact 64-bit arithmetic) in cents, in a double below 2^53.
 // Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
 // without a sale number or price, or with a price the key does not hold
-// exactly, is not counted in KEYED and sends its day to be read line by line.
+// exactly, is not counted and sends its day to be read line by line.
 
-QString lexOf(const QString& n, int fewest, int most, bool dialect1) {
+QString lexOf(const QString& n, int fewest, int most, int longest, bool dialect1) {
     if (fewest == most) {
-        const QString times = dialect1 ? QStringLiteral("1e%1").arg(9 - most) : QStringLiteral("1%1").arg(QString(9 - most, QLatin1Char('0')));
-        return QStringLiteral("%1 * %2 + %3").arg(n, times, QString::number(most));
+        const int zeros = 9 - most;
+        QString lex = QStringLiteral("%1 * %2").arg(n, dialect1 ? QStringLiteral("1e%1").arg(zeros)
+                                                                 : QStringLiteral("1%1").arg(QString(zeros, QLatin1Char('0'))));
+        if (most < longest) lex += QStringLiteral(" - %1").arg(longest - most);
+        return lex;
     }
     const int middle = (fewest + most) / 2;
     return QStringLiteral("IIF(%1 < 1%2, %3, %4)")
-        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, dialect1), lexOf(n, middle + 1, most, dialect1));
+        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, dialect1),
+             lexOf(n, middle + 1, most, longest, dialect1));
 }
 
 struct PriceTerms {
@@ -205,17 +210,20 @@ PriceTerms termsOf(PriceKey key) {
             "m.KEYED = m.TILL_LINES", "8388608e0", "4194304e0", "41943", "(%1) / 100e0"};
 }
 
-// The sale number a LEX holds.
-QString numberOf(const QString& lex, bool oneLength) {
-    if (oneLength) return lex;
-    return QStringLiteral("FLOOR(%1 / 10) / POWER(10e0, 8 - (%1 - FLOOR(%1 / 10) * 10))").arg(lex);
+// The sale number a LEX holds: its last digit tells how many digits fewer
+// than the longest the number has.
+QString numberOf(const QString& lex, int longest) {
+    if (longest == 0) return lex;
+    const QString shorter = QStringLiteral("IIF(MOD(%1, 10) = 0, 0, 10 - MOD(%1, 10))").arg(lex);
+    return QStringLiteral("(%1 + %2) / POWER(10e0, 9 - %3 + %2)").arg(lex, shorter, QString::number(longest));
 }
 
 QString dayByNumber(const NumberForm& form) {
     const PriceTerms p = termsOf(form.price);
     const bool dialect1 = form.price == PriceKey::Cents;
     const bool oneLength = form.digits == 0;
-    const QString lex = oneLength ? QStringLiteral("a.SAL_NO") : lexOf(QStringLiteral("a.SAL_NO"), 1, form.digits, dialect1);
+    const QString lex =
+        oneLength ? QStringLiteral("a.SAL_NO") : lexOf(QStringLiteral("a.SAL_NO"), 1, form.digits, form.digits, dialect1);
     const QString aggregates = QStringLiteral(R"(
                          MIN(%1) AS LO_LEX,
                          MAX((%1) * %2 + %3) AS HI_KEY,
@@ -230,7 +238,7 @@ QString dayByNumber(const NumberForm& form) {
     // A number past the lengths the LEX holds (in cents, past 2^30) comes out
     // larger than any it holds.
     QString inRange;
-    if (!oneLength) inRange = QStringLiteral("m.HI_LEX < 1000000000");
+    if (!oneLength) inRange = QStringLiteral("m.HI_LEX < 1000000000");  // 10^8 and more: at least 10^9
     else if (!dialect1) inRange = QStringLiteral("CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = CHAR_LENGTH(CAST(m.HI_LEX AS VARCHAR(20)))");
     else
         inRange = QStringLiteral("m.HI_LEX < 1073741824\n                   AND CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = "
@@ -249,7 +257,7 @@ QString dayByNumber(const NumberForm& form) {
              IIF(m.HI_LEX >= 0, %3, NULL) AS LAST_NO,
              CAST(%4 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
       FROM (%5) m)")
-        .arg(inOrder, numberOf(QStringLiteral("m.LO_LEX"), oneLength), numberOf(QStringLiteral("m.HI_LEX"), oneLength),
+        .arg(inOrder, numberOf(QStringLiteral("m.LO_LEX"), form.digits), numberOf(QStringLiteral("m.HI_LEX"), form.digits),
              price, keyed);
 }
 
@@ -298,7 +306,8 @@ WHERE PROD_ID = :key)");
 // that the server walks those entries only); the columns keep their types.
 const QString& pricesAndTillSample() {
     static const QString text = QStringLiteral(R"(
-SELECT p.PSALE_PRICE, p.STD_COST, s.LO_NO, s.U_PRICE, s.HI_NO
+SELECT p.PSALE_PRICE, p.STD_COST, s.LO_NO, s.U_PRICE, s.HI_NO,
+       (SELECT COUNT(*) FROM PRODUCT c WHERE c.PROD_ID = :key) AS PRODUCTS
 FROM PRODUCT p
   LEFT JOIN (SELECT x.SAL_DATE, MIN(x.SAL_NO) AS LO_NO, MAX(x.SAL_NO) AS HI_NO, MIN(x.U_PRICE) AS U_PRICE
              FROM (SELECT FIRST 3000 a.SAL_DATE, a.SAL_NO, a.U_PRICE

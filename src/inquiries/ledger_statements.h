@@ -44,7 +44,8 @@ QString ledgerOnDays(int days);
 
 // PSALE_PRICE, STD_COST of the product; and once more, each row with the
 // lowest and highest sale number (columns 2 and 4) and the lowest price
-// (column 3) of one day of a sample of its till lines.
+// (column 3) of one day of a sample of its till lines, and how many PRODUCT
+// rows have its key (column 5).
 const QString& productPrices();
 const QString& pricesAndTillSample();
 
