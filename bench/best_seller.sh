@@ -5,8 +5,9 @@
 # shops keep: a DOUBLE PRECISION price with sale numbers running on through
 # the days, a NUMERIC(15,2) price with sale numbers from 1 every day, and a
 # dialect-1 database (every NUMERIC a double). Per schema: medians over ROUNDS
-# rounds (5 by default) in alternating rounds, the ratio and the peak memory;
-# at the end the three ratios. ONE_BY_ONE=1 times the road one by one too.
+# rounds (5 by default) in alternating rounds, the ratios (of the medians, of
+# the smallest, and the median of each round's own) and the peak memory; at
+# the end the three schemas' ratios. ONE_BY_ONE=1 times the road one by one too.
 #
 # Builds best_seller_bench (optimised, with debug information) in BUILD_DIR and
 # makes the databases with bench/make_best_seller_db.sh in a temporary folder,
@@ -37,7 +38,7 @@ for schema in "running double" "daily numeric" "running dialect1"; do
     echo "== sale numbers $1, price $2"
     out=$("$build/bench/best_seller_bench" "$db" --rounds "$rounds" "${extra[@]}")
     echo "$out"
-    summary+=("$(printf '%-36s %s' "sale numbers $1, price $2:" "$(grep '^ratio' <<<"$out" | awk '{print "median " $2 ", smallest " $3 ", processor " $5}')")")
+    summary+=("$(printf '%-36s %s' "sale numbers $1, price $2:" "$(grep '^ratio' <<<"$out" | awk '{print "median " $2 ", smallest " $3 ", processor " $5 ", round by round " $9}')")")
 done
 echo "== ledger / isql-fb per-day totals (goal <= 1.5)"
 printf '%s\n' "${summary[@]}"

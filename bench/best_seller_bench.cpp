@@ -3,10 +3,12 @@
 // database, in alternating rounds; prints the peak memory of the ledger.
 //
 // Usage: best_seller_bench DATABASE [--product KEY] [--rounds N] [--isql PATH]
-//            [--one-by-one]
+//            [--one-by-one] [--statement]
 //
 // --one-by-one also times the road that fetches every till line, once, after
-// the peak memory of the reduced road is taken.
+// the peak memory of the reduced road is taken. --statement prints the
+// reduced statement the product's plan picks, its key written in, to time it
+// in isql-fb, and stops.
 #include "isql_timing.h"
 
 #include "db/client_table.h"
@@ -38,14 +40,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: best_seller_bench DATABASE [--product KEY] [--rounds N] [--isql PATH] [--one-by-one]\n");
+        std::fprintf(stderr, "usage: best_seller_bench DATABASE [--product KEY] [--rounds N] [--isql PATH] [--one-by-one] [--statement]\n");
         return 2;
     }
     QString product = QStringLiteral("B0001"), isqlProgram = QStringLiteral("isql-fb");
     int rounds = 5;
-    bool oneByOne = false;
+    bool oneByOne = false, statementOnly = false;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--one-by-one") oneByOne = true;
+        else if (args[i] == "--statement") statementOnly = true;
         else if (i + 1 < args.size() && args[i] == "--product") product = args[++i];
         else if (i + 1 < args.size() && args[i] == "--rounds") rounds = args[++i].toInt();
         else if (i + 1 < args.size() && args[i] == "--isql") isqlProgram = args[++i];
@@ -57,6 +60,12 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the connection definitions");
         f.write(QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nSQLDialect=3\n").arg(args[0]).toUtf8());
         f.close();
+        if (statementOnly) {
+            db::Session session(ini);
+            QString sql = inquiries::reducedStockLedgerQueryText(session, product);
+            std::printf("%s;\n", qPrintable(sql.replace(QStringLiteral(":key"), QStringLiteral("'%1'").arg(product))));
+            return 0;
+        }
         bench::Isql isql(isqlProgram, args[0], folder.path());
         const QString script = isql.script(QStringLiteral("totals.sql"), QString::fromLatin1(kPerDayTotals).arg(product).toUtf8());
 
@@ -98,9 +107,13 @@ int main(int argc, char** argv) {
                     bench::smallest(statement));
         std::printf("isql-fb per-day totals %8.0f ms %8.0f ms  cpu %8.0f ms  (start, attach, query, every row)\n",
                     bench::median(theirs), bench::smallest(theirs), bench::median(theirsCpu));
-        std::printf("ratio                  %8.2f    %8.2f     cpu %8.2f     (goal <= 1.5)\n",
+        // A machine whose speed drifts weighs on the medians; a round's own
+        // ratio (isql-fb just before the ledger) much less.
+        std::vector<double> byRound;
+        for (size_t r = 0; r < ours.size(); ++r) byRound.push_back(ours[r] / theirs[r]);
+        std::printf("ratio                  %8.2f    %8.2f     cpu %8.2f     round by round %.2f (goal <= 1.5)\n",
                     bench::median(ours) / bench::median(theirs), bench::smallest(ours) / bench::smallest(theirs),
-                    bench::median(oursCpu) / bench::median(theirsCpu));
+                    bench::median(oursCpu) / bench::median(theirsCpu), bench::median(byRound));
         std::printf("peak memory            %8ld KB (this process, engine included)\n", bench::peakKilobytes());
         if (oneByOne) {
             const double t = bench::millisecondsOf([&] {

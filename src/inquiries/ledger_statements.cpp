@@ -114,17 +114,22 @@ const QString kTillAggregates = QStringLiteral(R"(SELECT a.SAL_DATE,%1
 // LAST_NO, QTY, U_PRICE, IN_ORDER, TILL_LINES, LARGEST): a day comes as two
 // rows, TILL_PART 1 where its first till line stands and 2 where its last one
 // stands (3: one row for both, one sale number), or as one row 0 when it is
-// not in order. %1: the sale number's text, %2: the figures.
+// not in order. %1: the sale number's text, %2: the figures. (The join on
+// an equality lets the server hash the three rows of k once rather than read
+// them again for every day.)
 const QString kReducedTill = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), t.SAL_DATE,
        %1,
        CAST('999999-000000 000' AS VARCHAR(20)), CAST(t.QTY AS DOUBLE PRECISION), t.U_PRICE,
        IIF(t.IN_ORDER = 0, 0, IIF(t.FIRST_NO = t.LAST_NO, 3, k.PART)), t.TILL_LINES, t.LARGEST
 FROM (%2) t
-  LEFT JOIN (SELECT 1 AS PART
-             FROM RDB$DATABASE
-             UNION ALL
-             SELECT 2
-             FROM RDB$DATABASE) k ON k.PART = 1 OR (t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO))");
+  INNER JOIN (SELECT 1 AS ROWS_OF_DAY, 1 AS PART
+              FROM RDB$DATABASE
+              UNION ALL
+              SELECT 2, 1
+              FROM RDB$DATABASE
+              UNION ALL
+              SELECT 2, 2
+              FROM RDB$DATABASE) k ON k.ROWS_OF_DAY = IIF(t.IN_ORDER = 1 AND t.FIRST_NO <> t.LAST_NO, 2, 1))");
 
 // As text: the first and last sale number as text; the price where the day
 // has one (or none), else the day is read line by line. A sale number with
@@ -251,14 +256,15 @@ QString dayByNumber(const NumberForm& form) {
         "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
                                 .arg(QString(kDayHolds).replace(QStringLiteral("h."), QStringLiteral("m.")),
                                      QLatin1String(p.allCounted), inRange, QLatin1String(p.limit));
+    // FIRST_NO and LAST_NO are LEXes here, turned into sale numbers only
+    // where a row shows one.
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
              IIF(%1, 1, 0) AS IN_ORDER,
-             IIF(m.LO_LEX >= 0, %2, NULL) AS FIRST_NO,
-             IIF(m.HI_LEX >= 0, %3, NULL) AS LAST_NO,
-             CAST(%4 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
-      FROM (%5) m)")
-        .arg(inOrder, numberOf(QStringLiteral("m.LO_LEX"), form.digits), numberOf(QStringLiteral("m.HI_LEX"), form.digits),
-             price, keyed);
+             m.LO_LEX AS FIRST_NO,
+             m.HI_LEX AS LAST_NO,
+             CAST(%2 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
+      FROM (%3) m)")
+        .arg(inOrder, price, keyed);
 }
 
 QString ledgerWithTill(const QString& columns, const QString& till) { return kLedgerBranches.arg(columns, till); }
@@ -271,9 +277,10 @@ const QString& ledgerOneByOne() {
 }
 
 QString ledgerByNumber(const NumberForm& form) {
+    const QString lex = QStringLiteral("IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO)");
     return ledgerWithTill(
         kReducedColumns,
-        kReducedTill.arg(QStringLiteral("CAST(CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))"),
+        kReducedTill.arg(QStringLiteral("CAST(CAST(%1 AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))").arg(numberOf(lex, form.digits)),
                          dayByNumber(form)));
 }
 
