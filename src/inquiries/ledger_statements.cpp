@@ -100,14 +100,15 @@ const QString kDayHolds = QStringLiteral(
 
 // The aggregates of every reduced form: %1 takes its own. A figure costs the
 // server an evaluation per till line, so each form asks for no more than it
-// needs (and nothing twice).
+// needs (and nothing twice); the join with PRODUCT that the lines one by one
+// make, the plan stands for (it found one row), as a subquery here would be
+// asked again for every line.
 const QString kTillAggregates = QStringLiteral(R"(SELECT a.SAL_DATE,%1
                          COUNT(*) AS TILL_LINES,
                          MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
                          MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
                   FROM POS_SUB a
                   WHERE a.PROD_ID = :key
-                    AND EXISTS (SELECT 1 FROM PRODUCT b WHERE b.PROD_ID = :key)
                   GROUP BY a.SAL_DATE)");
 
 // The reduced till branch around a day's figures t (SAL_DATE, FIRST_NO,
