@@ -1,6 +1,6 @@
 // The stock ledger: its table, its grid and the choice of road. Three roads
 // give the same lines: two reduce the till lines per day on the server
-// (ledger_reduced.cpp), the third is the Part's own, every till line fetched
+// (ledger_reduced.cpp), the third is the plain one, every till line fetched
 // and merged here, one remark look-up per document. All three read the union
 // in one total order (ledger_statements.cpp) and fill the table through one
 // merge (ledger_merge.cpp).

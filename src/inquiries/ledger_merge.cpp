@@ -90,7 +90,7 @@ void LedgerFill::add(const Row& row) {
     else addReducedDay(row, part);
 }
 
-// As the Part merges a till line: into its day's line, else a new line.
+// As the ledger merges a till line: into its day's line, else a new line.
 void LedgerFill::addTillLine(const Row& row) {
     const bool merged = merge_.find(row[kFlag].text(), row[kDate].text());
     if (merged) {

@@ -64,8 +64,8 @@ private:
     db::ClientTable& table_;
 };
 
-// Empties the table and takes the rows one at a time. A row of the Part's own
-// form (seven columns) or a single till line is merged as the Part merges
+// Empties the table and takes the rows one at a time. A row of the plain
+// form (seven columns) or a single till line is merged as the ledger merges
 // it; a reduced day's first and last rows stand for all its till lines.
 class LedgerFill {
 public:

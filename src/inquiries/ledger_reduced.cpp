@@ -1,9 +1,10 @@
 // The reduced roads of the stock ledger. A best seller has a million till
-// lines, which the Part fetches one by one only to merge them into one line
-// per day; here the server reduces each day to the two rows that tell where
-// its first and last till line stand, and the client merge takes those as it
-// takes single lines. By number where the sale number is a whole number (no
-// text operation per line, which is what costs the server), else as text.
+// lines, which the plain road fetches one by one only to merge them into one
+// line per day; here the server reduces each day to the two rows that tell
+// where its first and last till line stand, and the client merge takes those
+// as it takes single lines. By number where the sale number is a whole
+// number and the price fits the key (the server's cost is its steps per
+// line, and that road takes the fewest: ledger_statements.cpp), else as text.
 // A day the reduction cannot vouch for comes flagged and is read again line
 // by line; too many such days, or anything else the merge cannot vouch for,
 // and the road one by one runs instead (ledger.cpp).

@@ -7,10 +7,10 @@ namespace inquiries::ledger {
 namespace {
 
 // The thirteen branches of the ledger union; %1 takes the columns the reduced
-// forms add (empty in the Part's form), %2 the till branch.
+// forms add (empty in the plain form), %2 the till branch.
 //
 // Order, total so that no road can be told from another by its lines:
-//   BILL_DATE, MASTERBILLID (the Part's order: texts, as the server compares
+//   BILL_DATE, MASTERBILLID (the ledger's own order: texts, as the server compares
 //   them), then TP_CLASS, FLAG, V_PRICE, QTY, nulls first as the server puts
 //   them. So a till detail line (class 6) comes before a till line (7) of the
 //   same sale number, and a document before or after a till line of its

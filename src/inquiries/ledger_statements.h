@@ -7,7 +7,7 @@
 namespace inquiries::ledger {
 
 // Columns of every form of the union, in order. The reduced forms add the
-// last three; the Part's own form stops at the price.
+// last three; the plain form stops at the price.
 enum Column { kClass, kFlag, kDate, kBill, kKeyInTime, kQty, kPrice, kTillPart, kTillLines, kLargest };
 
 // What a till row of a reduced form stands for.
@@ -21,7 +21,7 @@ enum TillPart {
 
 constexpr int kTillLine = 7;  // TP_CLASS of the till lines
 
-// The union as the Part has it, every till line on its own, in the total order.
+// The plain union, every till line on its own, in the total order.
 const QString& ledgerOneByOne();
 // How the reduction by number holds a day's last sale number and its price:
 // the price as a decimal (dialect 3, a fixed-point price of up to four
