@@ -175,26 +175,27 @@ const QString kTextAggregates = QStringLiteral(R"(
 // without a sale number or price, or with a price the key does not hold
 // exactly, is not counted and sends its day to be read line by line.
 
-QString lexOf(const QString& n, int fewest, int most, int longest, bool dialect1) {
+// LEX * times, so that the key spares a multiplication per line.
+QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times, bool dialect1) {
     if (fewest == most) {
-        const int zeros = 9 - most;
-        QString lex = QStringLiteral("%1 * %2").arg(n, dialect1 ? QStringLiteral("1e%1").arg(zeros)
-                                                                 : QStringLiteral("1%1").arg(QString(zeros, QLatin1Char('0'))));
-        if (most < longest) lex += QStringLiteral(" - %1").arg(longest - most);
+        qint64 factor = times;
+        for (int i = most; i < 9; ++i) factor *= 10;
+        const QString suffix = dialect1 ? QStringLiteral("e0") : QString();
+        QString lex = QStringLiteral("%1 * %2%3").arg(n).arg(factor).arg(suffix);
+        if (most < longest) lex += QStringLiteral(" - %1%2").arg((longest - most) * times).arg(suffix);
         return lex;
     }
     const int middle = (fewest + most) / 2;
     return QStringLiteral("IIF(%1 < 1%2, %3, %4)")
-        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, dialect1),
-             lexOf(n, middle + 1, most, longest, dialect1));
+        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, times, dialect1),
+             lexOf(n, middle + 1, most, longest, times, dialect1));
 }
 
 struct PriceTerms {
     const char* inKey;    // the price as the key holds it
     const char* counted;  // the counts of lines with a sale number and a price the key holds
     const char* allCounted;
-    const char* modulus;  // M
-    const char* half;     // M / 2
+    qint64 modulus;       // M
     const char* limit;    // prices lie in (-limit, limit)
     const char* toPrice;  // the key's remainder back to the price
 };
@@ -203,17 +204,17 @@ PriceTerms termsOf(PriceKey key) {
     switch (key) {
     case PriceKey::Decimal:
         return {"a.U_PRICE", "COUNT(a.SAL_NO) AS NUMBERED, COUNT(a.U_PRICE) AS PRICED",
-                "m.NUMBERED = m.TILL_LINES AND m.PRICED = m.TILL_LINES", "20000000", "10000000", "10000000", "%1"};
+                "m.NUMBERED = m.TILL_LINES AND m.PRICED = m.TILL_LINES", 20000000, "10000000", "%1"};
     case PriceKey::DoubleAsDecimal:
         return {"CAST(a.U_PRICE AS NUMERIC(18,2))",
                 "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2)), a.SAL_NO, NULL)) AS KEYED",
-                "m.KEYED = m.TILL_LINES", "20000000", "10000000", "10000000", "%1"};
+                "m.KEYED = m.TILL_LINES", 20000000, "10000000", "%1"};
     case PriceKey::Cents:
         break;
     }
     return {"CAST(a.U_PRICE * 100 AS INTEGER)",
             "COUNT(IIF(CAST(a.U_PRICE * 100 AS INTEGER) / 100e0 = a.U_PRICE, a.SAL_NO, NULL)) AS KEYED",
-            "m.KEYED = m.TILL_LINES", "8388608e0", "4194304e0", "41943", "(%1) / 100e0"};
+            "m.KEYED = m.TILL_LINES", 8388608, "41943", "(%1) / 100e0"};
 }
 
 // The sale number a LEX holds: its last digit tells how many digits fewer
@@ -228,18 +229,22 @@ QString dayByNumber(const NumberForm& form) {
     const PriceTerms p = termsOf(form.price);
     const bool dialect1 = form.price == PriceKey::Cents;
     const bool oneLength = form.digits == 0;
-    const QString lex =
-        oneLength ? QStringLiteral("a.SAL_NO") : lexOf(QStringLiteral("a.SAL_NO"), 1, form.digits, form.digits, dialect1);
+    const QString suffix = dialect1 ? QStringLiteral("e0") : QString();  // dialect 1: doubles
+    const QString modulus = QString::number(p.modulus) + suffix, half = QString::number(p.modulus / 2) + suffix;
+    const QString n = QStringLiteral("a.SAL_NO");
+    const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, dialect1);
+    const QString lexTimesModulus = oneLength ? QStringLiteral("%1 * %2").arg(n, modulus)
+                                              : lexOf(n, 1, form.digits, form.digits, p.modulus, dialect1);
     const QString aggregates = QStringLiteral(R"(
                          MIN(%1) AS LO_LEX,
-                         MAX((%1) * %2 + %3) AS HI_KEY,
+                         MAX(%2 + %3) AS HI_KEY,
                          %4,
                          MIN(a.U_PRICE) AS LO_PRICE,
                          MAX(a.U_PRICE) AS HI_PRICE,
                          SUM(a.SAL_QTY) AS QTY,)")
-                                   .arg(lex, QLatin1String(p.modulus), QLatin1String(p.inKey), QLatin1String(p.counted));
+                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.counted));
     // The largest LEX, a whole number (dialect 3: exact arithmetic to the end).
-    QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(QLatin1String(p.half), QLatin1String(p.modulus));
+    QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(half, modulus);
     if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
     // A number past the lengths the LEX holds (in cents, past 2^30) comes out
     // larger than any it holds.
@@ -251,7 +256,7 @@ QString dayByNumber(const NumberForm& form) {
                                  "CHAR_LENGTH(CAST(CAST(IIF(m.HI_LEX < 1073741824, m.HI_LEX, 0) AS INTEGER) AS VARCHAR(20)))");
     const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
             FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
-    const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(QLatin1String(p.modulus)));
+    const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(modulus));
     const QString inOrder = QStringLiteral(
         "%1\n                   AND %2 AND m.LO_LEX >= 0 AND %3\n"
         "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
