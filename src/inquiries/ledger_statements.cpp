@@ -170,7 +170,9 @@ const QString kTextAggregates = QStringLiteral(R"(
 // The price in the key: as stored where it is a decimal of up to four places
 // (dialect 3: exact arithmetic, an overflow fails the statement and the road
 // goes as text); a double as the decimal of two places it must equal; in
-// dialect 1 (no exact 64-bit arithmetic) in cents, in a double below 2^53.
+// dialect 1 (no exact 64-bit arithmetic) in cents, in a double below 2^53,
+// where it equals the decimal of two places (NUMERIC(9,2) is exact there;
+// the server turns c/100 into the double c / 100e0 is, so the cents hold it).
 // Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
 // without a sale number or price, or with a price the key does not hold
 // exactly, is not counted and sends its day to be read line by line.
@@ -213,7 +215,7 @@ PriceTerms termsOf(PriceKey key) {
         break;
     }
     return {"CAST(a.U_PRICE * 100 AS INTEGER)",
-            "COUNT(IIF(CAST(a.U_PRICE * 100 AS INTEGER) / 100e0 = a.U_PRICE, a.SAL_NO, NULL)) AS KEYED",
+            "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2)), a.SAL_NO, NULL)) AS KEYED",
             "m.KEYED = m.TILL_LINES", 8388608, "41943", "(%1) / 100e0"};
 }
 
