@@ -38,13 +38,6 @@ QStringList titles(const grids::DataGrid& grid) {
     return out;
 }
 
-int columnTitled(const grids::DataGrid& grid, const char* title) {
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (grid.columnTitle(c) == u8(title)) return c;
-    ADD_FAILURE() << "no column " << title;
-    return -1;
-}
-
 // Left button pressed and released at the middle of the column's title.
 void clickTitle(grids::DataGrid& grid, int column) {
     ASSERT_GE(column, 0);

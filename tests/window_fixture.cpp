@@ -1,5 +1,9 @@
 #include "window_fixture.h"
 
+#include "grids/data_grid.h"
+
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 
 ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
@@ -29,4 +33,11 @@ std::unique_ptr<ui::FormOrlimar> makeTestWindow() {
     options.clock = [] { return QDate(2008, 3, 31); };
     options.errorBox = [](const QString&, const QString&) {};
     return std::make_unique<ui::FormOrlimar>(options);
+}
+
+int columnTitled(const grids::DataGrid& grid, const char* title) {
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnTitle(c) == QString::fromUtf8(title)) return c;
+    ADD_FAILURE() << "no column " << title;
+    return -1;
 }

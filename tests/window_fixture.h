@@ -32,3 +32,9 @@ private:
 
 // A window on an empty ERP database, for tests of the layout alone.
 std::unique_ptr<ui::FormOrlimar> makeTestWindow();
+
+namespace grids {
+class DataGrid;
+}
+// The grid's column shown under `title` (UTF-8); a test failure and -1 when none is.
+int columnTitled(const grids::DataGrid& grid, const char* title);

@@ -184,9 +184,7 @@ TEST(ExcelExport, TypedOverCellsAreFilledInItalicsAndSaidUnderTheRows) {
     w.PageControl1->setCurrentIndex(5);
     w.SpeedButton3Click();
     grids::DataGrid& grid = *w.DBGrid1;
-    int quantity = -1;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (grid.columnTitle(c) == QStringLiteral("數量")) quantity = c;
+    const int quantity = columnTitled(grid, "數量");
     ASSERT_GE(quantity, 0);
     ASSERT_TRUE(grid.model()->setData(grid.model()->index(0, quantity), QStringLiteral("7")));
     testsupport::TempDir folder;

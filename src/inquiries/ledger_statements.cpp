@@ -94,9 +94,10 @@ WHERE a.PROD_ID = :key%2)");
 // blanks, which the merge keeps apart) no longer than the ledger keeps. (One
 // PRODUCT row, which the join of the lines one by one needs not to multiply
 // them, the plan checks once.) Each form adds what its own figures need.
+// %1: the figures' alias.
 const QString kDayHolds = QStringLiteral(
-    "h.LONGEST = OCTET_LENGTH(h.SAL_DATE) AND h.LONGEST <= 10\n"
-    "                   AND h.SAL_DATE NOT LIKE '% '");
+    "%1.LONGEST = OCTET_LENGTH(%1.SAL_DATE) AND %1.LONGEST <= 10\n"
+    "                   AND %1.SAL_DATE NOT LIKE '% '");
 
 // The aggregates of every reduced form: %1 takes its own. A figure costs the
 // server an evaluation per till line, so each form asks for no more than it
@@ -178,19 +179,19 @@ const QString kTextAggregates = QStringLiteral(R"(
 // exactly, is not counted and sends its day to be read line by line.
 
 // LEX * times, so that the key spares a multiplication per line.
-QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times, bool dialect1) {
+// `suffix` makes the numbers doubles where the dialect has no 64-bit integer.
+QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times, const QString& suffix) {
     if (fewest == most) {
         qint64 factor = times;
         for (int i = most; i < 9; ++i) factor *= 10;
-        const QString suffix = dialect1 ? QStringLiteral("e0") : QString();
         QString lex = QStringLiteral("%1 * %2%3").arg(n).arg(factor).arg(suffix);
         if (most < longest) lex += QStringLiteral(" - %1%2").arg((longest - most) * times).arg(suffix);
         return lex;
     }
     const int middle = (fewest + most) / 2;
     return QStringLiteral("IIF(%1 < 1%2, %3, %4)")
-        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, times, dialect1),
-             lexOf(n, middle + 1, most, longest, times, dialect1));
+        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, times, suffix),
+             lexOf(n, middle + 1, most, longest, times, suffix));
 }
 
 struct PriceTerms {
@@ -234,9 +235,9 @@ QString dayByNumber(const NumberForm& form) {
     const QString suffix = dialect1 ? QStringLiteral("e0") : QString();  // dialect 1: doubles
     const QString modulus = QString::number(p.modulus) + suffix, half = QString::number(p.modulus / 2) + suffix;
     const QString n = QStringLiteral("a.SAL_NO");
-    const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, dialect1);
+    const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, suffix);
     const QString lexTimesModulus = oneLength ? QStringLiteral("%1 * %2").arg(n, modulus)
-                                              : lexOf(n, 1, form.digits, form.digits, p.modulus, dialect1);
+                                              : lexOf(n, 1, form.digits, form.digits, p.modulus, suffix);
     const QString aggregates = QStringLiteral(R"(
                          MIN(%1) AS LO_LEX,
                          MAX(%2 + %3) AS HI_KEY,
@@ -250,20 +251,22 @@ QString dayByNumber(const NumberForm& form) {
     if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
     // A number past the lengths the LEX holds (in cents, past 2^30) comes out
     // larger than any it holds.
+    // Where the numbers keep to one length, the day's first and last must
+    // (the last as the column's type: in dialect 1 the key is a double).
     QString inRange;
     if (!oneLength) inRange = QStringLiteral("m.HI_LEX < 1000000000");  // 10^8 and more: at least 10^9
-    else if (!dialect1) inRange = QStringLiteral("CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = CHAR_LENGTH(CAST(m.HI_LEX AS VARCHAR(20)))");
     else
-        inRange = QStringLiteral("m.HI_LEX < 1073741824\n                   AND CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = "
-                                 "CHAR_LENGTH(CAST(CAST(IIF(m.HI_LEX < 1073741824, m.HI_LEX, 0) AS INTEGER) AS VARCHAR(20)))");
+        inRange = QStringLiteral("%1CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = "
+                                 "CHAR_LENGTH(CAST(CAST(m.HI_LEX AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20)))")
+                      .arg(dialect1 ? QStringLiteral("m.HI_LEX < 1073741824 AND ") : QString());
     const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
             FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
     const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(modulus));
     const QString inOrder = QStringLiteral(
         "%1\n                   AND %2 AND m.LO_LEX >= 0 AND %3\n"
         "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
-                                .arg(QString(kDayHolds).replace(QStringLiteral("h."), QStringLiteral("m.")),
-                                     QLatin1String(p.allCounted), inRange, QLatin1String(p.limit));
+                                .arg(kDayHolds.arg(QLatin1Char('m')), QLatin1String(p.allCounted), inRange,
+                                     QLatin1String(p.limit));
     // FIRST_NO and LAST_NO are LEXes here, turned into sale numbers only
     // where a row shows one.
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
@@ -296,7 +299,7 @@ const QString& ledgerAsText() {
     static const QString text = ledgerWithTill(
         kReducedColumns,
         kReducedTill.arg(QStringLiteral("CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20))"),
-                         kDayAsText.arg(kDayHolds, kTillAggregates.arg(kTextAggregates))));
+                         kDayAsText.arg(kDayHolds.arg(QLatin1Char('h')), kTillAggregates.arg(kTextAggregates))));
     return text;
 }
 
