@@ -103,6 +103,13 @@ const std::vector<Inquiry>& catalogue() {
     return entries;
 }
 
+QString tabCaption(int tab) {
+    static const char* const captions[] = {"進項資料", "銷項資料", "門市銷售", "調撥需求", "匯整資料",
+                                           "存量明細", "採購記錄", "分倉調撥", "銷售訂單", "年度銷售"};
+    if (tab < 0 || tab >= int(std::size(captions))) return QStringLiteral("商品名稱");
+    return QString::fromUtf8(captions[tab]);
+}
+
 const Inquiry* findInquiry(const QString& name) {
     for (const Inquiry& in : catalogue())
         if (in.name == name) return &in;
@@ -130,6 +137,30 @@ bool columnShows(const ColumnLook& look, int costControl) {
     return look.width != 0 && !(look.costFigure && costControl != 0);
 }
 
+ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, int costControl) {
+    ShownFields shown;
+    const bool ownColumns = !inquiry.columns.empty() && !inquiry.columns.front().field.isEmpty();
+    if (ownColumns) {
+        for (const ColumnLook& look : inquiry.columns) {
+            if (!columnShows(look, costControl)) continue;
+            shown.fields.push_back(table.requireField(look.field));
+            shown.titles << look.title;
+            shown.widths.push_back(look.width);
+        }
+        return shown;
+    }
+    for (int f = 0; f < int(table.fields().size()); ++f) {
+        ColumnLook look;  // a field past the layout shows under its own label
+        if (size_t(f) < inquiry.columns.size()) look = inquiry.columns[size_t(f)];
+        else look.title = table.fields()[size_t(f)].label();
+        if (!columnShows(look, costControl)) continue;
+        shown.fields.push_back(f);
+        shown.titles << look.title;
+        shown.widths.push_back(look.width);
+    }
+    return shown;
+}
+
 std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, int costControl) {
     std::vector<db::TextTable> tables;
     if (inquiry.producesGrid && output.grid) {
@@ -145,28 +176,12 @@ std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& out
     }
     if (inquiry.producesTable && output.table) {
         const db::ClientTable& table = *output.table;
+        const ShownFields shown = shownFields(inquiry, table, costControl);
         db::TextTable t;
-        std::vector<int> shown;
-        const bool ownColumns = !inquiry.columns.empty() && !inquiry.columns.front().field.isEmpty();
-        if (ownColumns) {
-            for (const ColumnLook& look : inquiry.columns) {
-                if (!columnShows(look, costControl)) continue;
-                shown.push_back(table.requireField(look.field));
-                t.titles << look.title;
-            }
-        } else {
-            for (int f = 0; f < int(table.fields().size()); ++f) {
-                ColumnLook look;  // a field past the layout shows under its own label
-                if (size_t(f) < inquiry.columns.size()) look = inquiry.columns[size_t(f)];
-                else look.title = table.fields()[size_t(f)].label();
-                if (!columnShows(look, costControl)) continue;
-                shown.push_back(f);
-                t.titles << look.title;
-            }
-        }
+        t.titles = shown.titles;
         for (int r = 0; r < table.rowCount(); ++r) {
             QStringList row;
-            for (int f : shown) row << table.valueAt(r, f).text();
+            for (int f : shown.fields) row << table.valueAt(r, f).text();
             t.rows.push_back(row);
         }
         tables.push_back(t);

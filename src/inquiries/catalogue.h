@@ -75,6 +75,10 @@ const Inquiry* findInquiry(const QString& name);
 const Inquiry* inquiryOfTab(int tab);
 const Inquiry& inquiryNamed(const QString& name);  // must exist
 
+// The caption of the window's tab of that index ("進項資料" … "年度銷售");
+// "商品名稱" for the product bar's name (-1).
+QString tabCaption(int tab);
+
 // Runs an inquiry under its cost rule: a withheld one throws CostWithheld
 // before it touches the database.
 void runInquiry(const Inquiry& inquiry, const Request& request, Output& output);
@@ -82,6 +86,15 @@ void runInquiry(const Inquiry& inquiry, const Request& request, Output& output);
 // Whether a column shows under the flag: not a cost figure under cost
 // control, and not of width 0.
 bool columnShows(const ColumnLook& look, int costControl);
+
+// The fields of a run's table that show under the flag, with their titles,
+// in the order they show.
+struct ShownFields {
+    std::vector<int> fields;
+    QStringList titles;
+    std::vector<int> widths;  // the layout's pixels; kDefaultWidth: the grid's own
+};
+ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, int costControl);
 
 // What the user sees of a run's result, as texts: the table's shown columns
 // under their titles, and the grid's titles and filled rows.

@@ -24,7 +24,24 @@ SELECT PROD_ID, PROD_NAME
 FROM PRODUCT
 WHERE PROD_ID = :key OR PROD_BARCODE = :key)");
 
+// The widest column, in bytes, that a product key is compared with: ids,
+// barcodes and temporary ids of every table, as the database declares them.
+const QString kKeyWidth = QStringLiteral(R"(
+SELECT MAX(F.RDB$FIELD_LENGTH)
+FROM RDB$RELATION_FIELDS R
+JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE
+WHERE R.RDB$FIELD_NAME IN ('PROD_ID', 'D_PROD_ID', 'PROD_BARCODE', 'TEMPPRODID')
+  AND F.RDB$FIELD_TYPE IN (14, 37))");
+
 }  // namespace
+
+int productKeyWidth(db::Session& session) {
+    db::Query query(session);
+    query.setSql(kKeyWidth);
+    query.open();
+    if (query.eof() || query.value(0).isNull()) return 0;
+    return int(query.value(0).number());
+}
 
 QString searchKey(const QString& key) {
     if (db::big5Size(key) <= kLongestSearchKey) return key;

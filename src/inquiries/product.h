@@ -13,6 +13,11 @@ namespace inquiries {
 // matches nothing (trailing spaces, which no comparison counts, left out first).
 QString searchKey(const QString& key);
 
+// The widest column a product key is compared with, in bytes as the database
+// stores them (ids, barcodes and temporary ids of every table); 0 when the
+// database declares none. A longer key can match nothing.
+int productKeyWidth(db::Session& session);
+
 // What a clerk is told when the key names no product; the inquiries that
 // need the product's own row fail with it instead of a conversion error.
 class ProductNotFound : public db::Error {

@@ -1,0 +1,212 @@
+// orlimar-server: every inquiry over HTTPS for the shop's PCs and phones, with
+// accounts that decide who sees cost; and the commands that keep the accounts.
+#include "db/connection_settings.h"
+#include "db/embedded_engine.h"
+#include "db/termination_signals.h"
+#include "server/accounts.h"
+#include "server/http_listener.h"
+#include "server/inquiry_server.h"
+#include "server/secrets.h"
+#include "server/server_settings.h"
+#include "settings/settings.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kUsage =
+    "usage: orlimar-server [--settings DIR]                      serve (settings: server.ini and the others)\n"
+    "       orlimar-server [--settings DIR] --add-user NAME --role manager|clerk\n"
+    "       orlimar-server [--settings DIR] --remove-user NAME\n"
+    "       orlimar-server [--settings DIR] --list-users\n"
+    "--add-user reads the password from the environment variable ORLIMAR_PASSWORD, else asks for it twice;\n"
+    "         an account of that name gets the new password and role.\n"
+    "Settings: --settings DIR, else the folder of this program when it holds connections.ini, else /etc/orlimar.\n"
+    "--version prints the version.\n";
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Lines on stderr (journald under the service), whole even when threads write at once.
+void say(const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string promptedLine(const char* prompt) {
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty) return {};
+    std::fputs(prompt, tty);
+    std::fflush(tty);
+    termios old {};
+    const bool terminal = ::tcgetattr(fileno(tty), &old) == 0;
+    if (terminal) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(fileno(tty), TCSAFLUSH, &quiet);
+    }
+    char buffer[1024] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    if (terminal) ::tcsetattr(fileno(tty), TCSAFLUSH, &old);
+    std::fputs("\n", tty);
+    std::fclose(tty);
+    std::string line = read ? buffer : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// Never from the command line, where every user of the machine can read it.
+std::optional<std::string> newPassword() {
+    if (const char* given = std::getenv("ORLIMAR_PASSWORD")) return std::string(given);
+    const std::string first = promptedLine("Password: ");
+    if (first.empty()) return std::nullopt;
+    if (promptedLine("Password again: ") != first) {
+        std::fputs("orlimar-server: the two passwords differ\n", stderr);
+        return std::nullopt;
+    }
+    return first;
+}
+
+int accountCommand(const server::AccountFile& file, const QString& command, const std::string& name,
+                   const std::string& role) {
+    try {
+        std::vector<server::Account> accounts = file.read();
+        if (command == "--list-users") {
+            for (const server::Account& a : accounts) std::printf("%s\t%s\n", a.name.c_str(), server::roleName(a.role));
+            return 0;
+        }
+        const auto at = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.name == name; });
+        if (command == "--remove-user") {
+            if (at == accounts.end()) {
+                std::fprintf(stderr, "orlimar-server: no account %s\n", name.c_str());
+                return 1;
+            }
+            accounts.erase(at);
+            file.write(accounts);
+            std::printf("removed %s\n", name.c_str());
+            return 0;
+        }
+        if (!server::validAccountName(name)) {
+            std::fputs("orlimar-server: a name is 1 to 32 letters, digits or . _ - @\n", stderr);
+            return 2;
+        }
+        const std::optional<server::Role> r = server::roleNamed(role);
+        if (!r) return usage();
+        const std::optional<std::string> password = newPassword();
+        if (!password || password->size() < 8) {
+            std::fputs("orlimar-server: a password of at least 8 characters is needed (prompt or ORLIMAR_PASSWORD)\n",
+                        stderr);
+            return 1;
+        }
+        server::Account account{name, *r, server::hashPassword(*password)};
+        const bool changed = at != accounts.end();
+        if (changed) *at = account;
+        else accounts.push_back(account);
+        file.write(accounts);
+        std::printf("%s %s (%s) in %s\n", changed ? "changed" : "added", name.c_str(), role.c_str(),
+                    file.path().c_str());
+        return 0;
+    } catch (const server::AccountsError& e) {
+        std::fprintf(stderr, "orlimar-server: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const db::EngineFolders engine = db::shareEmbeddedDatabases();
+    db::endOnTerminationSignals();
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    // Serving paints PDF pages (a GUI application with no display); the
+    // account commands need no more than the core.
+    const bool serving = !args.contains("--add-user") && !args.contains("--remove-user") &&
+                         !args.contains("--list-users");
+    if (serving && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(serving ? new QGuiApplication(argc, argv)
+                                                          : new QCoreApplication(argc, argv));
+
+    QString settingsDir = settings::settingsDir();
+    QString command;
+    std::string name, role;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i].toStdString();
+            return true;
+        };
+        std::string v;
+        if (a == "--settings" && next(v)) settingsDir = QString::fromStdString(v);
+        else if ((a == "--add-user" || a == "--remove-user") && command.isEmpty() && next(name)) command = a;
+        else if (a == "--list-users" && command.isEmpty()) command = a;
+        else if (a == "--role" && next(role)) {}
+        else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
+        else if (a == "--version") { std::printf("orlimar-server %s\n", ORLIMAR_VERSION); return 0; }
+        else return usage();
+    }
+    if (!server::initSecrets()) {
+        say("orlimar-server: libsodium could not start (no random source)");
+        return 1;
+    }
+
+    server::ServerSettings serverSettings;
+    try {
+        serverSettings = server::ServerSettings::load(settingsDir);
+    } catch (const std::exception& e) {
+        say(std::string("orlimar-server: ") + e.what());
+        return 1;
+    }
+    if (!command.isEmpty()) {
+        if ((command == "--add-user") != !role.empty()) return usage();
+        return accountCommand(server::AccountFile(serverSettings.accounts.toStdString()), command, name, role);
+    }
+    if (!role.empty()) return usage();
+
+    if (!engine.notice.isEmpty()) say(engine.notice.toStdString());
+    const QString connections = QDir(settingsDir).filePath(settings::kConnectionsFile);
+    if (const QString warning = db::looseConnectionsFileWarning(connections); !warning.isEmpty())
+        say(warning.toStdString());
+    server::InquiryServer::Setup setup;
+    setup.settingsDir = settingsDir;
+    setup.settings = serverSettings;
+    setup.flags = settings::readFlags(settingsDir);
+    if (setup.flags.costControlNotice) say(setup.flags.costControlNotice->toStdString());
+    server::ListenerOptions options;
+    options.address = serverSettings.address.toStdString();
+    options.port = static_cast<unsigned short>(serverSettings.port);
+    options.tls = !serverSettings.plainHttp;
+    options.certificate = serverSettings.certificate.toStdString();
+    options.key = serverSettings.key.toStdString();
+    options.threads = serverSettings.threads;
+    try {
+        server::InquiryServer inquiries(setup, say);
+        server::HttpListener listener(
+            options, [&inquiries](server::HttpRequest r, std::shared_ptr<server::Responder> out) {
+                inquiries.handle(std::move(r), std::move(out));
+            },
+            say);
+        const std::string host = options.address.find(':') != std::string::npos ? "[" + options.address + "]"
+                                                                                : options.address;
+        say("orlimar-server: listening on " + std::string(options.tls ? "https" : "http") + "://" + host + ":" +
+            std::to_string(listener.port()) + "/");
+        listener.run();
+    } catch (const std::exception& e) {
+        say(std::string("orlimar-server: ") + e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "inquiries/run_label.h"
+
+#include "inquiries/product.h"
+
+namespace inquiries {
+
+namespace {
+enum TabIndex { kStoreSales = 2, kPurchases = 6, kOrders = 8, kYearly = 9 };
+}  // namespace
+
+QString RunLabel::product() const {
+    const QString id = productId.isEmpty() ? key : productId;
+    QString out = productName.isEmpty() ? id : id + QLatin1Char(' ') + productName;
+    // A barcode or temporary id typed: the reader sees what was asked too.
+    if (!key.isEmpty() && key != id) out += QStringLiteral("（%1）").arg(key);
+    return out.trimmed();
+}
+
+QString RunLabel::optionsText() const {
+    switch (tab) {
+    case kStoreSales:
+        if (!options.warehouse) return QStringLiteral("全部門市");
+        return QStringLiteral("倉庫：%1").arg(QStringList{*options.warehouse, warehouseName}.join(QLatin1Char(' ')).trimmed());
+    case kPurchases:
+    case kOrders:
+        return options.all ? QStringLiteral("所有資料") : QStringLiteral("最近資料");
+    case kYearly:
+        if (options.month) return QStringLiteral("%1 月份").arg(*options.month);
+        return QStringLiteral("%1 年").arg(options.year);
+    default:
+        return {};
+    }
+}
+
+QStringList RunLabel::fileTags() const {
+    switch (tab) {
+    case kStoreSales:
+        if (options.warehouse && !options.warehouse->trimmed().isEmpty()) return {options.warehouse->trimmed()};
+        return {};
+    case kPurchases:
+    case kOrders:
+        return options.all ? QStringList{QStringLiteral("所有")} : QStringList{QStringLiteral("最近")};
+    case kYearly:
+        if (options.month) return {QString(*options.month).remove(QLatin1Char('/'))};
+        return {options.year.trimmed()};
+    default:
+        return {};
+    }
+}
+
+void identifyProduct(db::Session& session, RunLabel& label) {
+    label.productId = label.key;
+    if (const std::optional<QString> name = findProductName(session, label.key)) {
+        label.productName = *name;
+        return;
+    }
+    const ProductMatch match = productByIdOrBarcode(session, label.key);
+    if (match.id.isEmpty()) return;
+    label.productId = match.id;
+    label.productName = match.name;
+}
+
+}  // namespace inquiries

@@ -1,0 +1,172 @@
+#include "server/export_answer.h"
+
+#include "db/csv.h"
+#include "grids/sheet_print.h"
+#include "grids/xlsx_file.h"
+
+#include <QFontDatabase>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+constexpr qint64 kPiece = 64 * 1024;
+
+grids::PageHeading headingOf(const InquiryRun& run) {
+    grids::PageHeading h;
+    h.caption = run.label.caption;
+    h.productId = run.label.productId;
+    h.productName = run.label.productName;
+    h.options = run.label.optionsText();
+    h.fileTags = run.label.fileTags();
+    h.ranAt = run.label.at;
+    h.printedAt = QDateTime::currentDateTime();
+    return h;
+}
+
+// The window's name for the file: "存量明細_A0001_20261216.csv".
+QString fileNameOf(const grids::PageHeading& h, const QString& suffix) {
+    QStringList parts = {h.caption};
+    if (!h.productId.trimmed().isEmpty()) parts << h.productId.trimmed();
+    for (const QString& tag : h.fileTags)
+        if (!tag.trimmed().isEmpty()) parts << tag.trimmed();
+    parts << h.ranAt.date().toString(QStringLiteral("yyyyMMdd"));
+    QString name = parts.join(QLatin1Char('_')) + suffix;
+    for (QChar& c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    return name;
+}
+
+// The file name as a browser takes it whatever its language: a plain
+// fallback and the UTF-8 name.
+std::string attachment(const QString& name) {
+    QString plain = name;
+    for (QChar& c : plain)
+        if (c.unicode() > 0x7e || c == QLatin1Char('"') || c == QLatin1Char('\\')) c = QLatin1Char('_');
+    return "attachment; filename=\"" + plain.toStdString() + "\"; filename*=UTF-8''" +
+           QUrl::toPercentEncoding(name).toStdString();
+}
+
+// The grid's shown cells as the exporters take them. A width the window
+// leaves to the grid is taken from the longest text of the column.
+grids::ShownGrid sheetOf(const ShownTable& t) {
+    grids::ShownGrid sheet;
+    for (int c = 0; c < t.titles.size(); ++c) {
+        int width = t.widths[size_t(c)];
+        if (width < 0) {
+            int longest = t.titles[c].size();
+            for (int r = 0; r < std::min(t.rows, 200); ++r) longest = std::max(longest, int(t.cell(r, c).size()));
+            width = std::clamp(longest * 9 + 12, 40, 320);
+        }
+        sheet.columns.push_back({t.titles[c], width, t.types[c] == QLatin1String("number")});
+    }
+    for (int r = 0; r < t.rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < t.titles.size(); ++c) row << t.cell(r, c);
+        sheet.rows.push_back(std::move(row));
+    }
+    return sheet;
+}
+
+// The last table of a run is what its tab's grid shows (store sales: the till lines).
+const ShownTable& mainTable(const std::vector<ShownTable>& tables) { return tables.back(); }
+
+class CsvBody : public BodySource {
+public:
+    explicit CsvBody(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), tables_(shownTables(*run_)) {}
+    bool next(std::string& piece) override {
+        const ShownTable& t = mainTable(tables_);
+        if (row_ < 0) {
+            piece = "\xEF\xBB\xBF" + db::csvRecord(t.titles).toStdString();
+            row_ = 0;
+        }
+        while (row_ < t.rows && piece.size() < size_t(kPiece)) {
+            QStringList cells;
+            for (int c = 0; c < t.titles.size(); ++c) cells << t.cell(row_, c);
+            piece += db::csvRecord(cells).toStdString();
+            ++row_;
+        }
+        return row_ < t.rows;
+    }
+
+private:
+    std::shared_ptr<const InquiryRun> run_;
+    std::vector<ShownTable> tables_;
+    int row_ = -1;
+};
+
+// A made file, sent in pieces; it has no name on disk once opened.
+class FileBody : public BodySource {
+public:
+    explicit FileBody(int fd) : fd_(fd) {}
+    ~FileBody() override { ::close(fd_); }
+    bool next(std::string& piece) override {
+        piece.resize(size_t(kPiece));
+        const ssize_t n = ::read(fd_, piece.data(), piece.size());
+        if (n < 0) throw std::runtime_error("reading an export failed");
+        piece.resize(size_t(n));
+        return n > 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<BodySource> madeFile(QTemporaryFile& file) {
+    const int fd = ::dup(file.handle());
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error("cannot read the export back");
+    return std::make_unique<FileBody>(fd);
+}
+
+}  // namespace
+
+std::optional<ExportKind> exportKindOf(const QString& suffix) {
+    if (suffix == QLatin1String("csv")) return ExportKind::Csv;
+    if (suffix == QLatin1String("xlsx")) return ExportKind::Xlsx;
+    if (suffix == QLatin1String("pdf")) return ExportKind::Pdf;
+    return std::nullopt;
+}
+
+void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& run, ExportKind kind) {
+    const grids::PageHeading heading = headingOf(*run);
+    if (kind == ExportKind::Csv) {
+        responder.stream(200,
+                         {{"Content-Type", "text/csv; charset=utf-8"},
+                          {"Content-Disposition", attachment(fileNameOf(heading, QStringLiteral(".csv")))},
+                          {"Cache-Control", "no-store"}},
+                         std::make_unique<CsvBody>(run));
+        return;
+    }
+    const grids::ShownGrid sheet = sheetOf(mainTable(shownTables(*run)));
+    QTemporaryFile file;
+    if (!file.open()) throw std::runtime_error("cannot make a temporary file for the export");
+    if (kind == ExportKind::Xlsx) {
+        QString error;
+        if (!grids::writeXlsx(file.fileName(), sheet, heading, &error)) throw std::runtime_error(error.toStdString());
+        file.close();
+        if (!file.open()) throw std::runtime_error("cannot read the export back");
+    } else {
+        const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        QPdfWriter writer(&file);
+        writer.setTitle(heading.caption);
+        writer.setCreator(QStringLiteral("orlimar"));
+        writer.setPageLayout(grids::pageLayoutFor(sheet, font));
+        if (grids::paintSheet(writer, sheet, heading, font) == 0) throw std::runtime_error("the PDF could not be painted");
+    }
+    file.flush();
+    const char* type = kind == ExportKind::Xlsx ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                                                : "application/pdf";
+    const QString suffix = kind == ExportKind::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    responder.stream(200,
+                     {{"Content-Type", type},
+                      {"Content-Disposition", attachment(fileNameOf(heading, suffix))},
+                      {"Cache-Control", "no-store"}},
+                     madeFile(file));
+}
+
+}  // namespace server

@@ -1,0 +1,177 @@
+#include "server/inquiry_answer.h"
+
+#include "server/json_text.h"
+
+#include <QElapsedTimer>
+
+namespace server {
+
+namespace {
+
+QString typeOf(db::Value::Kind kind) {
+    switch (kind) {
+    case db::Value::Kind::Integer:
+    case db::Value::Kind::Double: return QStringLiteral("number");
+    case db::Value::Kind::Date: return QStringLiteral("date");
+    case db::Value::Kind::Time: return QStringLiteral("time");
+    case db::Value::Kind::Timestamp: return QStringLiteral("timestamp");
+    default: return QStringLiteral("text");
+    }
+}
+
+// A grid's column holds numbers when every filled cell under its title reads as one.
+QString gridColumnType(const inquiries::CellGrid& grid, int column, int rows) {
+    bool any = false;
+    for (int r = 1; r <= rows; ++r) {
+        const QString t = grid.cell(column, r);
+        if (t.isEmpty()) continue;
+        bool ok = false;
+        t.toDouble(&ok);
+        if (!ok) return QStringLiteral("text");
+        any = true;
+    }
+    return any ? QStringLiteral("number") : QStringLiteral("text");
+}
+
+std::string jsonStrings(const QStringList& texts) {
+    std::string out = "[";
+    for (int i = 0; i < texts.size(); ++i) out += (i ? "," : "") + jsonString(texts[i]);
+    return out + "]";
+}
+
+std::string optionalText(const std::optional<QString>& text) { return text ? jsonString(*text) : "null"; }
+
+// Pieces of about this size go out one at a time.
+constexpr size_t kPiece = 64 * 1024;
+
+class JsonAnswer : public BodySource {
+public:
+    explicit JsonAnswer(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), tables_(shownTables(*run_)) {}
+
+    bool next(std::string& piece) override {
+        if (stage_ == Stage::Head) {
+            piece += head();
+            stage_ = Stage::Rows;
+        }
+        while (stage_ == Stage::Rows && piece.size() < kPiece) {
+            if (table_ >= tables_.size()) {
+                piece += "]}\n";
+                stage_ = Stage::Done;
+                break;
+            }
+            const ShownTable& t = tables_[table_];
+            if (row_ == 0 && !opened_) {
+                piece += std::string(table_ ? "," : "") + "{\"name\":" + jsonString(t.name) +
+                         ",\"titles\":" + jsonStrings(t.titles) + ",\"types\":" + jsonStrings(t.types) +
+                         ",\"widths\":" + widths(t) + ",\"rowCount\":" + std::to_string(t.rows) + ",\"rows\":[";
+                opened_ = true;
+            }
+            if (row_ < t.rows) {
+                piece += row_ ? ",[" : "[";
+                for (int c = 0; c < t.titles.size(); ++c) piece += (c ? "," : "") + jsonString(t.cell(row_, c));
+                piece += ']';
+                ++row_;
+            } else {
+                piece += "]}";
+                ++table_;
+                row_ = 0;
+                opened_ = false;
+            }
+        }
+        return stage_ != Stage::Done;
+    }
+
+private:
+    enum class Stage { Head, Rows, Done };
+
+    std::string head() const {
+        const InquiryRun& r = *run_;
+        const inquiries::RunLabel& l = r.label;
+        return "{\"inquiry\":" + jsonString(r.inquiry->name) + ",\"caption\":" + jsonString(l.caption) +
+               ",\"product\":{\"key\":" + jsonString(l.key) + ",\"id\":" + jsonString(l.productId) +
+               ",\"name\":" + jsonString(l.productName) + ",\"label\":" + jsonString(l.product()) + "}" +
+               ",\"options\":{\"warehouse\":" + optionalText(l.options.warehouse) +
+               ",\"all\":" + (l.options.all ? "true" : "false") + ",\"year\":" + jsonString(l.options.year) +
+               ",\"month\":" + optionalText(l.options.month) + "}" + ",\"optionsText\":" + jsonString(l.optionsText()) +
+               ",\"ranAt\":" + jsonString(l.at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))) +
+               ",\"ms\":" + std::to_string(r.ms) + ",\"costControl\":" + (r.costControl ? "true" : "false") +
+               ",\"tables\":[";
+    }
+
+    static std::string widths(const ShownTable& t) {
+        std::string out = "[";
+        for (size_t i = 0; i < t.widths.size(); ++i) out += (i ? "," : "") + std::to_string(t.widths[i]);
+        return out + "]";
+    }
+
+    std::shared_ptr<const InquiryRun> run_;
+    std::vector<ShownTable> tables_;
+    Stage stage_ = Stage::Head;
+    size_t table_ = 0;
+    int row_ = 0;
+    bool opened_ = false;
+};
+
+}  // namespace
+
+long long InquiryRun::rows() const {
+    long long n = 0;
+    if (inquiry && inquiry->producesGrid) n += output.gridRows;
+    if (inquiry && inquiry->producesTable) n += table.rowCount();
+    return n;
+}
+
+void runInquiry(db::Session& session, const settings::Flags& flags, const QDate& today, InquiryRun& run) {
+    QElapsedTimer clock;
+    clock.start();
+    run.label.tab = run.inquiry->tab;
+    run.label.caption = inquiries::tabCaption(run.inquiry->tab);
+    run.costControl = flags.costControl;
+    if (run.inquiry->defineTable) run.inquiry->defineTable(run.table);
+    run.output = {run.inquiry->producesTable ? &run.table : nullptr, run.inquiry->producesGrid ? &run.grid : nullptr};
+    inquiries::runInquiry(*run.inquiry, {session, run.label.key, run.label.options, flags, today}, run.output);
+    inquiries::identifyProduct(session, run.label);
+    run.label.at = QDateTime::currentDateTime();
+    run.ms = clock.elapsed();
+}
+
+std::vector<ShownTable> shownTables(const InquiryRun& run) {
+    std::vector<ShownTable> tables;
+    const inquiries::Inquiry& inquiry = *run.inquiry;
+    if (inquiry.producesGrid) {
+        const inquiries::TextGrid* grid = &run.grid;
+        ShownTable t;
+        t.rows = std::min(run.output.gridRows, grid->rowCount() - 1);
+        for (int c = 0; c < grid->colCount(); ++c) {
+            t.titles << grid->cell(c, 0);
+            t.types << gridColumnType(*grid, c, t.rows);
+            t.widths.push_back(grid->colWidth(c));
+        }
+        t.cell = [grid](int row, int column) { return grid->cell(column, row + 1); };
+        tables.push_back(std::move(t));
+    }
+    if (inquiry.producesTable) {
+        const db::ClientTable* table = &run.table;
+        const inquiries::ShownFields shown = inquiries::shownFields(inquiry, *table, run.costControl);
+        ShownTable t;
+        t.titles = shown.titles;
+        t.widths = shown.widths;
+        for (int f : shown.fields) t.types << typeOf(table->fields()[size_t(f)].kind);
+        t.rows = table->rowCount();
+        t.cell = [table, fields = shown.fields](int row, int column) {
+            return table->valueAt(row, fields[size_t(column)]).text();
+        };
+        tables.push_back(std::move(t));
+    }
+    if (tables.size() == 2) {
+        tables[0].name = QStringLiteral("figures");
+        tables[1].name = QStringLiteral("lines");
+    }
+    return tables;
+}
+
+std::unique_ptr<BodySource> jsonAnswer(std::shared_ptr<const InquiryRun> run) {
+    return std::make_unique<JsonAnswer>(std::move(run));
+}
+
+}  // namespace server

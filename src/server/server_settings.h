@@ -1,0 +1,37 @@
+#pragma once
+// The inquiry server's own settings: section [Server] of server.ini in the
+// settings folder (beside connections.ini, Halvern.ini and Halvern.Dat).
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace server {
+
+inline const QString kServerSettingsFile = QStringLiteral("server.ini");
+
+struct ServerSettings {
+    QString address = QStringLiteral("0.0.0.0");  // Address
+    int port = 8443;                              // Port (0: any free port, said at start)
+    bool plainHttp = false;     // PlainHttp: no TLS, only on a loopback address (behind a proxy)
+    QString certificate;        // Certificate: PEM chain; default server.crt in the settings folder
+    QString key;                // Key: PEM private key; default server.key in the settings folder
+    int poolSize = 4;           // PoolSize: database sessions at most
+    std::chrono::milliseconds poolWait{10000};  // PoolWait (seconds): a request waits this long for a session
+    int queryTimeout = -1;      // QueryTimeout (seconds); -1: the one of connections.ini
+    std::chrono::milliseconds sessionIdle{8 * 3600 * 1000};  // SessionIdleMinutes
+    QString accounts = QStringLiteral("/var/lib/orlimar/accounts");  // Accounts
+    QString web = QStringLiteral("/usr/share/orlimar/web");           // Web: the page's files
+    int threads = 2;            // Threads: connections are served by this many threads
+
+    // Throws std::runtime_error for a value that cannot be used (and for
+    // plain HTTP on an address others can reach).
+    static ServerSettings load(const QString& settingsDir);
+};
+
+// Whether the text is an IPv4 or IPv6 address.
+bool isIpAddress(const QString& address);
+// Whether the address is of this machine alone (127.0.0.0/8, ::1, localhost).
+bool isLoopback(const QString& address);
+
+}  // namespace server
