@@ -30,6 +30,9 @@ struct EngineStatus {
             if (c == code) return true;
         return false;
     }
+    // The connection broke or the server could not be reached: the network
+    // or the server went away.
+    bool connectionGone() const;
 };
 
 // The database refused something: the text is the server's own message.

@@ -35,11 +35,17 @@ EngineStatus engineStatusOf(const Firebird::IStatus* status) {
     return out;
 }
 
-bool isConnectionLost(const EngineStatus& status) {
+bool isConnectionLost(const EngineStatus& status) { return status.connectionGone(); }
+
+}  // namespace db::fb
+
+namespace db {
+
+bool EngineStatus::connectionGone() const {
     for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
                             isc_shutdown, isc_att_shutdown})
-        if (status.has(code)) return true;
+        if (has(code)) return true;
     return false;
 }
 
-}  // namespace db::fb
+}  // namespace db

@@ -134,6 +134,19 @@ double Session::secondsWithoutAnswer() const {
     return double(monotonicMs() - lastAnswerMs_) / 1000.0;
 }
 
+bool Session::ping() {
+    if (!d_->attachment || d_->abandoned) return false;
+    try {
+        fb::ThrowStatus st;
+        d_->attachment->ping(&st);
+        noteAnswer();
+        return true;
+    } catch (const FbException&) {
+        disconnect();
+        return false;
+    }
+}
+
 void Session::cancel() {
     std::lock_guard lock(attachmentMutex_);
     if (!d_->attachment) return;

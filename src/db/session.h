@@ -49,6 +49,11 @@ public:
     // The server did not answer a cancel: the connection is never used
     // again, by any run (the caller makes a new session).
     void abandon();
+    // Whether an open connection still reaches the server (one round trip);
+    // a dead one is dropped, so that the next statement opens a new one.
+    // False also when there is no connection. Call it inside a run, before
+    // its first statement, so that a silent server meets the run's time limit.
+    bool ping();
     // Called by queries each time the server answers.
     void noteAnswer();
     // The server the connection goes to ("127.0.0.1/3050", "db.shop"), or

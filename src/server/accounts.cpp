@@ -133,7 +133,7 @@ void AccountFile::write(const std::vector<Account>& accounts) const {
 std::optional<AccountFile::Stamp> AccountFile::stamp() const {
     struct stat st {};
     if (::lstat(path_.c_str(), &st) != 0) return std::nullopt;
-    return Stamp{st.st_dev, st.st_ino, st.st_size, (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    return Stamp{st.st_dev, st.st_ino, st.st_size, (long long)st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
 }
 
 }  // namespace server

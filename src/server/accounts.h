@@ -52,7 +52,7 @@ public:
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = -1;
-        long long modifiedNs = 0;
+        long long changedNs = 0;  // also a new mode or owner
         bool operator==(const Stamp&) const = default;
     };
     std::optional<Stamp> stamp() const;

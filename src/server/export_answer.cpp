@@ -6,9 +6,11 @@
 
 #include <QFontDatabase>
 #include <QPdfWriter>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace server {
@@ -117,9 +119,10 @@ private:
     int fd_;
 };
 
-std::unique_ptr<BodySource> madeFile(QTemporaryFile& file) {
-    const int fd = ::dup(file.handle());
-    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error("cannot read the export back");
+// The file stays readable through its handle after its folder is gone.
+std::unique_ptr<BodySource> madeFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot read the export back");
     return std::make_unique<FileBody>(fd);
 }
 
@@ -143,14 +146,15 @@ void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& r
         return;
     }
     const grids::ShownGrid sheet = sheetOf(mainTable(shownTables(*run)));
-    QTemporaryFile file;
-    if (!file.open()) throw std::runtime_error("cannot make a temporary file for the export");
+    const QTemporaryDir dir;  // private to the server's user; gone with what is in it
+    const QString path = dir.filePath(QStringLiteral("export"));
+    if (!dir.isValid()) throw std::runtime_error("cannot make a temporary folder for the export");
     if (kind == ExportKind::Xlsx) {
         QString error;
-        if (!grids::writeXlsx(file.fileName(), sheet, heading, &error)) throw std::runtime_error(error.toStdString());
-        file.close();
-        if (!file.open()) throw std::runtime_error("cannot read the export back");
+        if (!grids::writeXlsx(path, sheet, heading, &error)) throw std::runtime_error(error.toStdString());
     } else {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the export");
         const QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         QPdfWriter writer(&file);
         writer.setTitle(heading.caption);
@@ -158,7 +162,6 @@ void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& r
         writer.setPageLayout(grids::pageLayoutFor(sheet, font));
         if (grids::paintSheet(writer, sheet, heading, font) == 0) throw std::runtime_error("the PDF could not be painted");
     }
-    file.flush();
     const char* type = kind == ExportKind::Xlsx ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
                                                 : "application/pdf";
     const QString suffix = kind == ExportKind::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
@@ -166,7 +169,7 @@ void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& r
                      {{"Content-Type", type},
                       {"Content-Disposition", attachment(fileNameOf(heading, suffix))},
                       {"Cache-Control", "no-store"}},
-                     madeFile(file));
+                     madeFile(path));
 }
 
 }  // namespace server

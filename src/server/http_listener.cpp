@@ -147,7 +147,7 @@ private:
     void readRequest() {
         parser_.emplace();
         parser_->header_limit(std::uint32_t(options_.headerLimit));
-        parser_->body_limit(options_.bodyLimit);
+        parser_->body_limit(options_.bodyReadLimit);
         tcp().expires_after(requests_ == 0 ? options_.requestTimeout : options_.keepAlive);
         http::async_read(stream_, buffer_, *parser_,
                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
@@ -173,6 +173,12 @@ private:
         }
         const auto& m = parser_->get();
         keepAlive_ = m.keep_alive();
+        if (m.body().size() > options_.bodyLimit) {
+            keepAlive_ = false;
+            method_ = std::string(m.method_string());
+            target_ = std::string(m.target());
+            return writeWhole(errorResponse(413, QStringLiteral("要求的內容太大")));
+        }
         HttpRequest request;
         request.method = std::string(m.method_string());
         request.target = std::string(m.target());

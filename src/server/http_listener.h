@@ -22,7 +22,8 @@ struct ListenerOptions {
     std::string key;          // PEM private key
     int threads = 2;
     size_t headerLimit = 8 * 1024;
-    size_t bodyLimit = 64 * 1024;
+    size_t bodyLimit = 64 * 1024;        // larger bodies are answered 413
+    size_t bodyReadLimit = 1024 * 1024;  // read (and dropped) before that answer, so the client hears it
     std::chrono::seconds handshakeTimeout{10};
     std::chrono::seconds requestTimeout{15};  // the first request of a connection
     std::chrono::seconds keepAlive{60};       // waiting for the next one

@@ -39,8 +39,14 @@ struct Worker {
     bool cancelledForSilence = false;
     Clock::time_point cancelledAt{};
     quint64 epoch = 0;
+    Clock::time_point lastRun{};
     std::thread thread;
 };
+
+// A connection idle this long is tried before a run: the server may have
+// been restarted meanwhile, and the run should meet the new one, not the
+// old connection's end.
+constexpr auto kTryIdleConnection = std::chrono::seconds(5);
 
 // Asks the server to stop the session's statement. A silent server may keep
 // the call waiting: it runs on a thread of its own, left behind if so.
@@ -61,8 +67,9 @@ struct InquiryPool::State {
     std::deque<std::shared_ptr<Job>> waiting;
     std::vector<std::shared_ptr<Worker>> workers;  // not given up
     int givenUp = 0;
-    // Raised when a run found its connection lost: the other sessions'
-    // connections are likely dead too and are opened afresh before their next run.
+    // Raised when a run found its connection lost or the server out of
+    // reach: the other sessions' connections are likely dead too and are
+    // opened afresh before their next run.
     quint64 lostEpoch = 0;
 
     static void startWorker(const std::shared_ptr<State>& self);  // with mutex held
@@ -98,16 +105,20 @@ void InquiryPool::State::work(std::shared_ptr<State> self, std::shared_ptr<Worke
         if (stale) session.disconnect();
         RunEnd end;
         session.beginRun();
+        if (session.isConnected() && Clock::now() - worker->lastRun > kTryIdleConnection) session.ping();
         try {
             job->run(session);
-        } catch (const db::ConnectionLost&) {
+        } catch (const db::DatabaseError& e) {
             end = {RunEnd::Kind::Failed, std::current_exception()};
-            std::lock_guard lock(s.mutex);
-            worker->epoch = ++s.lostEpoch;
+            if (e.status().connectionGone()) {
+                std::lock_guard lock(s.mutex);
+                worker->epoch = ++s.lostEpoch;
+            }
         } catch (...) {
             end = {RunEnd::Kind::Failed, std::current_exception()};
         }
         session.endRun();
+        worker->lastRun = Clock::now();
         bool retired = false;
         {
             std::lock_guard lock(s.mutex);

@@ -1,0 +1,126 @@
+#include "support/server_process.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace testsupport {
+
+namespace {
+
+struct Certificate {
+    TempDir dir;
+    Certificate() {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", dir.file("server.key"),
+                       "-out", dir.file("server.crt")});
+        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+            throw std::runtime_error("openssl could not make a certificate: " +
+                                     openssl.readAllStandardError().toStdString());
+    }
+};
+
+const Certificate& certificate() {
+    static const Certificate made;
+    return made;
+}
+
+}  // namespace
+
+QString ServerProcess::certificateFile() { return certificate().dir.file(QStringLiteral("server.crt")); }
+
+ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serverIni) : settingsDir_(settingsDir) {
+    ::chmod(QFile::encodeName(state_.path()).constData(), 0700);
+    QStringList ini = {QStringLiteral("[Server]"), QStringLiteral("Address=127.0.0.1"), QStringLiteral("Port=0"),
+                       QStringLiteral("Certificate=") + certificateFile(),
+                       QStringLiteral("Key=") + certificate().dir.file(QStringLiteral("server.key")),
+                       QStringLiteral("Accounts=") + accountsFile(),
+                       QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web")};
+    ini += serverIni;
+    QFile file(QDir(settingsDir).filePath(QStringLiteral("server.ini")));
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write server.ini");
+    file.write((ini.join(QStringLiteral("\n")) + QStringLiteral("\n")).toUtf8());
+    file.close();
+    if (command({"--add-user", kManager, "--role", "manager"}, kManagerPassword).exitCode != 0 ||
+        command({"--add-user", kClerk, "--role", "clerk"}, kClerkPassword).exitCode != 0)
+        throw std::runtime_error("orlimar-server --add-user failed");
+
+    process_ = std::make_unique<QProcess>();
+    process_->start(QStringLiteral(ORLIMAR_SERVER_PATH), {"--settings", settingsDir});
+    QElapsedTimer waited;
+    waited.start();
+    static const QRegularExpression listening(QStringLiteral("listening on https://127\\.0\\.0\\.1:([0-9]+)/"));
+    while (waited.elapsed() < 60000) {
+        process_->waitForReadyRead(200);
+        log_ += QString::fromUtf8(process_->readAllStandardError());
+        const QRegularExpressionMatch m = listening.match(log_);
+        if (m.hasMatch()) {
+            port_ = m.captured(1).toInt();
+            return;
+        }
+        if (process_->state() == QProcess::NotRunning) break;
+    }
+    throw std::runtime_error("orlimar-server did not start: " + log_.toStdString());
+}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+void ServerProcess::stop() {
+    if (!process_ || process_->state() == QProcess::NotRunning) return;
+    process_->terminate();
+    if (!process_->waitForFinished(10000)) {
+        process_->kill();
+        process_->waitForFinished();
+    }
+    log_ += QString::fromUtf8(process_->readAllStandardError());
+}
+
+QString ServerProcess::log() {
+    // What the server wrote a moment ago may still be in the pipe.
+    while (process_ && process_->state() == QProcess::Running && process_->waitForReadyRead(100))
+        log_ += QString::fromUtf8(process_->readAllStandardError());
+    if (process_) log_ += QString::fromUtf8(process_->readAllStandardError());
+    return log_;
+}
+
+HttpsClient ServerProcess::client() const { return HttpsClient(port_, certificateFile().toStdString()); }
+
+HttpsClient ServerProcess::manager() const {
+    HttpsClient c = client();
+    if (!c.signIn(kManager, kManagerPassword)) throw std::runtime_error("the manager could not sign in");
+    return c;
+}
+
+HttpsClient ServerProcess::clerk() const {
+    HttpsClient c = client();
+    if (!c.signIn(kClerk, kClerkPassword)) throw std::runtime_error("the clerk could not sign in");
+    return c;
+}
+
+ServerProcess::Command ServerProcess::command(const QStringList& arguments, const QString& password) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty()) env.insert(QStringLiteral("ORLIMAR_PASSWORD"), password);
+    else env.remove(QStringLiteral("ORLIMAR_PASSWORD"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORLIMAR_SERVER_PATH), QStringList{"--settings", settingsDir_} + arguments);
+    Command c;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return c;
+    }
+    c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.out = QString::fromUtf8(p.readAllStandardOutput());
+    c.err = QString::fromUtf8(p.readAllStandardError());
+    return c;
+}
+
+}  // namespace testsupport

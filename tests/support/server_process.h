@@ -1,0 +1,59 @@
+#pragma once
+// orlimar-server as a shop runs it, started by a test: its own server.ini in
+// the fixture's settings folder (a loopback address, any free port, a
+// certificate the test made, an accounts file of its own), a manager and a
+// clerk added with the program's own account commands, and its stderr (the
+// access log) kept for the test to read.
+#include "support/https_client.h"
+#include "support/temp_dir.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace testsupport {
+
+class ServerProcess {
+public:
+    static constexpr const char* kManager = "boss";
+    static constexpr const char* kManagerPassword = "boss-password-1";
+    static constexpr const char* kClerk = "clerk";
+    static constexpr const char* kClerkPassword = "clerk-password-1";
+
+    // serverIni: further lines of its [Server] section ("PoolSize=1").
+    explicit ServerProcess(const QString& settingsDir, const QStringList& serverIni = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int port() const { return port_; }
+    QString accountsFile() const { return state_.file(QStringLiteral("accounts")); }
+    // Everything the server wrote to stderr so far.
+    QString log();
+    // A client with no session, or one signed in as the manager or the clerk.
+    HttpsClient client() const;
+    HttpsClient manager() const;
+    HttpsClient clerk() const;
+    // orlimar-server with these arguments against the same settings; its exit
+    // code, stdout and stderr.
+    struct Command {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Command command(const QStringList& arguments, const QString& password = {}) const;
+    void stop();
+
+    // The certificate every server of this test process serves.
+    static QString certificateFile();
+
+private:
+    QString settingsDir_;
+    TempDir state_;
+    std::unique_ptr<QProcess> process_;
+    QString log_;
+    int port_ = 0;
+};
+
+}  // namespace testsupport
