@@ -145,9 +145,13 @@ InquiryServer::InquiryServer(Setup setup, Say say)
                  ? setup_.settings.queryTimeout
                  : db::ConnectionSettings::queryTimeoutOf(QDir(setup_.settingsDir).filePath(settings::kConnectionsFile))}) {
     signInWork_.setMaxThreadCount(2);
+    exportWork_.setMaxThreadCount(2);
 }
 
-InquiryServer::~InquiryServer() { signInWork_.waitForDone(); }
+InquiryServer::~InquiryServer() {
+    signInWork_.waitForDone();
+    exportWork_.waitForDone();
+}
 
 std::optional<InquiryServer::Caller> InquiryServer::caller(const HttpRequest& request) {
     const std::optional<std::string> name = sessions_.accountOf(cookieValue(request.cookie, kCookie));
@@ -357,11 +361,14 @@ void InquiryServer::exportFile(const Caller& caller, const QString& file, const 
         },
         [this, responder, run, account = caller.account, name, kind = *kind] {
             responder->note({account, name.toStdString(), run->label.key.toStdString(), run->rows()});
-            try {
-                sendExport(*responder, run, kind);
-            } catch (...) {
-                responder->send(failure(std::current_exception(), say_));
-            }
+            // The session is free for the next run while the file is made.
+            exportWork_.start([this, responder, run, kind] {
+                try {
+                    sendExport(*responder, run, kind);
+                } catch (...) {
+                    responder->send(failure(std::current_exception(), say_));
+                }
+            });
         });
 }
 

@@ -76,6 +76,7 @@ private:
     StaticFiles files_;
     InquiryPool pool_;
     QThreadPool signInWork_;  // Argon2id checks, a few at a time
+    QThreadPool exportWork_;  // workbooks and pages, made off the database sessions
     std::atomic<int> signInsWaiting_ = 0;
     std::atomic<int> keyWidth_ = -1;  // the widest product key column, read once
     std::mutex productsMutex_;
