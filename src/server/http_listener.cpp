@@ -395,6 +395,9 @@ struct HttpListener::Impl {
     void accept() {
         acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
             if (!ec) {
+                // An answer goes out in a few writes (head, pieces, end): none may wait for an acknowledgement.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 if (options.tls) {
                     std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
                         beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), tls), options,

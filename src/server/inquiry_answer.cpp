@@ -41,75 +41,39 @@ std::string jsonStrings(const QStringList& texts) {
 
 std::string optionalText(const std::optional<QString>& text) { return text ? jsonString(*text) : "null"; }
 
-// Pieces of about this size go out one at a time.
+std::string widthsOf(const ShownTable& t) {
+    std::string out = "[";
+    for (size_t i = 0; i < t.widths.size(); ++i) out += (i ? "," : "") + std::to_string(t.widths[i]);
+    return out + "]";
+}
+
+std::string headOf(const InquiryRun& r) {
+    const inquiries::RunLabel& l = r.label;
+    return "{\"inquiry\":" + jsonString(r.inquiry->name) + ",\"caption\":" + jsonString(l.caption) +
+           ",\"product\":{\"key\":" + jsonString(l.key) + ",\"id\":" + jsonString(l.productId) +
+           ",\"name\":" + jsonString(l.productName) + ",\"label\":" + jsonString(l.product()) + "}" +
+           ",\"options\":{\"warehouse\":" + optionalText(l.options.warehouse) +
+           ",\"all\":" + (l.options.all ? "true" : "false") + ",\"year\":" + jsonString(l.options.year) +
+           ",\"month\":" + optionalText(l.options.month) + "}" + ",\"optionsText\":" + jsonString(l.optionsText()) +
+           ",\"ranAt\":" + jsonString(l.at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))) +
+           ",\"ms\":" + std::to_string(r.ms) + ",\"costControl\":" + (r.costControl ? "true" : "false") + ",\"tables\":[";
+}
+
+// Pieces of an answer held once go out this size at a time.
 constexpr size_t kPiece = 64 * 1024;
 
-class JsonAnswer : public BodySource {
+class TextBody : public BodySource {
 public:
-    explicit JsonAnswer(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), tables_(shownTables(*run_)) {}
-
+    explicit TextBody(std::string text) : text_(std::move(text)) {}
     bool next(std::string& piece) override {
-        if (stage_ == Stage::Head) {
-            piece += head();
-            stage_ = Stage::Rows;
-        }
-        while (stage_ == Stage::Rows && piece.size() < kPiece) {
-            if (table_ >= tables_.size()) {
-                piece += "]}\n";
-                stage_ = Stage::Done;
-                break;
-            }
-            const ShownTable& t = tables_[table_];
-            if (row_ == 0 && !opened_) {
-                piece += std::string(table_ ? "," : "") + "{\"name\":" + jsonString(t.name) +
-                         ",\"titles\":" + jsonStrings(t.titles) + ",\"types\":" + jsonStrings(t.types) +
-                         ",\"widths\":" + widths(t) + ",\"rowCount\":" + std::to_string(t.rows) + ",\"rows\":[";
-                opened_ = true;
-            }
-            if (row_ < t.rows) {
-                piece += row_ ? ",[" : "[";
-                for (int c = 0; c < t.titles.size(); ++c) piece += (c ? "," : "") + jsonString(t.cell(row_, c));
-                piece += ']';
-                ++row_;
-            } else {
-                piece += "]}";
-                ++table_;
-                row_ = 0;
-                opened_ = false;
-            }
-        }
-        return stage_ != Stage::Done;
+        piece.assign(text_, std::min(at_, text_.size()), kPiece);
+        at_ += piece.size();
+        return at_ < text_.size();
     }
 
 private:
-    enum class Stage { Head, Rows, Done };
-
-    std::string head() const {
-        const InquiryRun& r = *run_;
-        const inquiries::RunLabel& l = r.label;
-        return "{\"inquiry\":" + jsonString(r.inquiry->name) + ",\"caption\":" + jsonString(l.caption) +
-               ",\"product\":{\"key\":" + jsonString(l.key) + ",\"id\":" + jsonString(l.productId) +
-               ",\"name\":" + jsonString(l.productName) + ",\"label\":" + jsonString(l.product()) + "}" +
-               ",\"options\":{\"warehouse\":" + optionalText(l.options.warehouse) +
-               ",\"all\":" + (l.options.all ? "true" : "false") + ",\"year\":" + jsonString(l.options.year) +
-               ",\"month\":" + optionalText(l.options.month) + "}" + ",\"optionsText\":" + jsonString(l.optionsText()) +
-               ",\"ranAt\":" + jsonString(l.at.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))) +
-               ",\"ms\":" + std::to_string(r.ms) + ",\"costControl\":" + (r.costControl ? "true" : "false") +
-               ",\"tables\":[";
-    }
-
-    static std::string widths(const ShownTable& t) {
-        std::string out = "[";
-        for (size_t i = 0; i < t.widths.size(); ++i) out += (i ? "," : "") + std::to_string(t.widths[i]);
-        return out + "]";
-    }
-
-    std::shared_ptr<const InquiryRun> run_;
-    std::vector<ShownTable> tables_;
-    Stage stage_ = Stage::Head;
-    size_t table_ = 0;
-    int row_ = 0;
-    bool opened_ = false;
+    std::string text_;
+    size_t at_ = 0;
 };
 
 }  // namespace
@@ -170,8 +134,25 @@ std::vector<ShownTable> shownTables(const InquiryRun& run) {
     return tables;
 }
 
-std::unique_ptr<BodySource> jsonAnswer(std::shared_ptr<const InquiryRun> run) {
-    return std::make_unique<JsonAnswer>(std::move(run));
+std::string jsonAnswer(const InquiryRun& run) {
+    std::string out = headOf(run);
+    const std::vector<ShownTable> tables = shownTables(run);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const ShownTable& t = tables[i];
+        out += std::string(i ? "," : "") + "{\"name\":" + jsonString(t.name) + ",\"titles\":" + jsonStrings(t.titles) +
+               ",\"types\":" + jsonStrings(t.types) + ",\"widths\":" + widthsOf(t) +
+               ",\"rowCount\":" + std::to_string(t.rows) + ",\"rows\":[";
+        for (int r = 0; r < t.rows; ++r) {
+            out += r ? ",[" : "[";
+            for (int c = 0; c < t.titles.size(); ++c) out += (c ? "," : "") + jsonString(t.cell(r, c));
+            out += ']';
+        }
+        out += "]}";
+    }
+    out += "]}\n";
+    return out;
 }
+
+std::unique_ptr<BodySource> textBody(std::string text) { return std::make_unique<TextBody>(std::move(text)); }
 
 }  // namespace server

@@ -1,7 +1,7 @@
 #pragma once
 // One inquiry run for a request, as the report runs it (the catalogue, its
 // cost rule under the account's flag, the same shown columns and cells), and
-// its answer as JSON, written piece by piece from the run's own rows:
+// its answer as JSON:
 //
 // {"inquiry": "ledger", "caption": "存量明細",
 //  "product": {"key": "A0001", "id": "A0001", "name": "…", "label": "A0001 …"},
@@ -39,8 +39,12 @@ struct InquiryRun {
 // the inquiry throws.
 void runInquiry(db::Session& session, const settings::Flags& flags, const QDate& today, InquiryRun& run);
 
-// The run as the JSON above, made as the client takes it.
-std::unique_ptr<BodySource> jsonAnswer(std::shared_ptr<const InquiryRun> run);
+// The run as the JSON above. The answer is made on the session's thread as
+// soon as the run ends and the run's rows are then let go: a waiting client
+// holds its answer alone (a tenth of the rows' size), never both.
+std::string jsonAnswer(const InquiryRun& run);
+// A text sent in pieces as the client takes them, never copied whole.
+std::unique_ptr<BodySource> textBody(std::string text);
 
 // A run's shown cells, table by table (store sales: its figures, then its
 // till lines), read in place.

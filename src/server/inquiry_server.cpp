@@ -324,16 +324,21 @@ void InquiryServer::inquiry(const Caller& caller, const QString& name, const Req
     responder->note({caller.account, name.toStdString(), run->label.key.toStdString(), -1});
     settings::Flags flags = setup_.flags;
     flags.costControl = costControlOf(caller);
+    auto answer = std::make_shared<std::string>();
+    auto rows = std::make_shared<long long>(0);
     onPool(
         responder,
-        [this, run, flags](db::Session& session) {
+        [this, run, flags, answer, rows](db::Session& session) mutable {
             checkKeyWidth(session, keyWidth_, run->label.key);
             runInquiry(session, flags, QDate::currentDate(), *run);
+            *answer = jsonAnswer(*run);
+            *rows = run->rows();
+            run.reset();
         },
-        [responder, run, account = caller.account, name] {
-            responder->note({account, name.toStdString(), run->label.key.toStdString(), run->rows()});
+        [responder, answer, rows, key = run->label.key, account = caller.account, name] {
+            responder->note({account, name.toStdString(), key.toStdString(), *rows});
             responder->stream(200, {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}},
-                              jsonAnswer(run));
+                              textBody(std::move(*answer)));
         });
 }
 
