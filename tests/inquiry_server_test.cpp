@@ -476,4 +476,22 @@ TEST_F(InquiryServerTest, AccountsAreKeptByTheCommandsAndChangesCountAtOnce) {
     EXPECT_TRUE(server.client().signIn(ServerProcess::kManager, ServerProcess::kManagerPassword));
 }
 
+TEST_F(InquiryServerTest, PlainHttpOnlyBehindAProxyOfTheSameMachine) {
+    ServerProcess server(f.settings.path(), {"PlainHttp=1"});
+    HttpsClient proxied = server.client();
+    ASSERT_TRUE(proxied.signIn(ServerProcess::kManager, ServerProcess::kManagerPassword));
+    const HttpAnswer a = proxied.get("/api/inquiry/name?product=A0001", {{"X-Real-IP", "192.0.2.7"}});
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.header("strict-transport-security"), "");
+    // The proxy's word for the client's address: in the log and for the sign-in limits.
+    EXPECT_TRUE(server.log().contains(QStringLiteral("account=boss address=192.0.2.7 GET /api/inquiry/name")))
+        << server.log().toStdString();
+
+    // On an address others reach, passwords would cross the network in the clear: refused.
+    f.settings.writeFile(QStringLiteral("server.ini"), "[Server]\nPlainHttp=1\nAddress=0.0.0.0\nPort=0\n");
+    const ServerProcess::Command refused = server.command({});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("PlainHttp=1 is for a proxy on this machine alone"))) << refused.err.toStdString();
+}
+
 }  // namespace

@@ -187,11 +187,16 @@ private:
         request.contentType = std::string(m[http::field::content_type]);
         request.origin = std::string(m[http::field::origin]);
         request.ifNoneMatch = std::string(m[http::field::if_none_match]);
+        // Behind a proxy of this machine (plain HTTP only ever listens on
+        // loopback), the client's address is the one the proxy names.
+        const std::string realIp(m["X-Real-IP"]);
         request.body = m.body();
         request.secure = isTls(stream_);
         beast::error_code addressError;
         const tcp::endpoint peer = tcp().socket().remote_endpoint(addressError);
         request.remoteAddress = addressError ? "-" : peer.address().to_string();
+        if (!isTls(stream_) && !addressError && peer.address().is_loopback() && !realIp.empty() && realIp.size() <= 64)
+            request.remoteAddress = realIp;
         address_ = request.remoteAddress;
         method_ = request.method;
         target_ = request.target;

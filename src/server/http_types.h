@@ -22,7 +22,7 @@ struct HttpRequest {
     std::string origin;
     std::string ifNoneMatch;
     std::string body;
-    std::string remoteAddress;
+    std::string remoteAddress;  // behind a proxy of this machine: the X-Real-IP it sets
     bool secure = false;  // came over TLS
 };
 

@@ -48,7 +48,15 @@ HttpAnswer answerOf(http::response<http::string_body>& res) {
     return a;
 }
 
-HttpAnswer readAnswer(beast::ssl_stream<beast::tcp_stream>& stream) {
+}  // namespace
+
+std::string HttpAnswer::header(const std::string& name) const {
+    const auto it = headers.find(name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+template <class Stream>
+HttpAnswer readAnswer(Stream& stream) {
     beast::flat_buffer buffer;
     http::response_parser<http::string_body> parser;
     parser.body_limit(1ull << 31);
@@ -58,17 +66,9 @@ HttpAnswer readAnswer(beast::ssl_stream<beast::tcp_stream>& stream) {
     return answerOf(parser.get());
 }
 
-}  // namespace
-
-std::string HttpAnswer::header(const std::string& name) const {
-    const auto it = headers.find(name);
-    return it == headers.end() ? std::string() : it->second;
-}
-
 HttpAnswer HttpsClient::request(const std::string& method, const std::string& target, const std::string& body,
                                 std::vector<std::pair<std::string, std::string>> headers) {
     try {
-        Tls tls(port_, caFile_);
         http::request<http::string_body> req(http::string_to_verb(method), target, 11);
         req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
         if (!cookie.empty()) req.set(http::field::cookie, cookie);
@@ -76,8 +76,19 @@ HttpAnswer HttpsClient::request(const std::string& method, const std::string& ta
         req.body() = body;
         if (!body.empty() || method == "POST") req.prepare_payload();
         req.keep_alive(false);
-        http::write(*tls.stream, req);
-        HttpAnswer a = readAnswer(*tls.stream);
+        HttpAnswer a;
+        if (caFile_.empty()) {  // plain HTTP, as a proxy of the same machine speaks it
+            asio::io_context io;
+            beast::tcp_stream plain(io);
+            plain.expires_after(std::chrono::seconds(120));
+            plain.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+            http::write(plain, req);
+            a = readAnswer(plain);
+        } else {
+            Tls tls(port_, caFile_);
+            http::write(*tls.stream, req);
+            a = readAnswer(*tls.stream);
+        }
         const std::string set = a.header("set-cookie");
         if (!set.empty()) {
             const std::string pair = set.substr(0, set.find(';'));

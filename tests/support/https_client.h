@@ -22,6 +22,7 @@ struct HttpAnswer {
 
 class HttpsClient {
 public:
+    // An empty caFile speaks plain HTTP, as a proxy of the same machine does.
     HttpsClient(int port, std::string caFile) : port_(port), caFile_(std::move(caFile)) {}
 
     HttpAnswer get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& headers = {});

@@ -38,12 +38,13 @@ QString ServerProcess::certificateFile() { return certificate().dir.file(QString
 
 ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serverIni) : settingsDir_(settingsDir) {
     ::chmod(QFile::encodeName(state_.path()).constData(), 0700);
-    QStringList ini = {QStringLiteral("[Server]"), QStringLiteral("Address=127.0.0.1"), QStringLiteral("Port=0"),
+    // The test's own lines first: of repeated keys the first counts.
+    QStringList ini = QStringList{QStringLiteral("[Server]")} + serverIni;
+    ini += {QStringLiteral("Address=127.0.0.1"), QStringLiteral("Port=0"),
                        QStringLiteral("Certificate=") + certificateFile(),
                        QStringLiteral("Key=") + certificate().dir.file(QStringLiteral("server.key")),
                        QStringLiteral("Accounts=") + accountsFile(),
-                       QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web")};
-    ini += serverIni;
+            QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web")};
     QFile file(QDir(settingsDir).filePath(QStringLiteral("server.ini")));
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write server.ini");
     file.write((ini.join(QStringLiteral("\n")) + QStringLiteral("\n")).toUtf8());
@@ -56,13 +57,14 @@ ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serv
     process_->start(QStringLiteral(ORLIMAR_SERVER_PATH), {"--settings", settingsDir});
     QElapsedTimer waited;
     waited.start();
-    static const QRegularExpression listening(QStringLiteral("listening on https://127\\.0\\.0\\.1:([0-9]+)/"));
+    static const QRegularExpression listening(QStringLiteral("listening on (https?)://127\\.0\\.0\\.1:([0-9]+)/"));
     while (waited.elapsed() < 60000) {
         process_->waitForReadyRead(200);
         log_ += QString::fromUtf8(process_->readAllStandardError());
         const QRegularExpressionMatch m = listening.match(log_);
         if (m.hasMatch()) {
-            port_ = m.captured(1).toInt();
+            tls_ = m.captured(1) == QLatin1String("https");
+            port_ = m.captured(2).toInt();
             return;
         }
         if (process_->state() == QProcess::NotRunning) break;
@@ -90,7 +92,9 @@ QString ServerProcess::log() {
     return log_;
 }
 
-HttpsClient ServerProcess::client() const { return HttpsClient(port_, certificateFile().toStdString()); }
+HttpsClient ServerProcess::client() const {
+    return HttpsClient(port_, tls_ ? certificateFile().toStdString() : std::string());
+}
 
 HttpsClient ServerProcess::manager() const {
     HttpsClient c = client();

@@ -22,7 +22,8 @@ public:
     static constexpr const char* kClerk = "clerk";
     static constexpr const char* kClerkPassword = "clerk-password-1";
 
-    // serverIni: further lines of its [Server] section ("PoolSize=1").
+    // serverIni: further lines of its [Server] section ("PoolSize=1");
+    // throws when the server does not start.
     explicit ServerProcess(const QString& settingsDir, const QStringList& serverIni = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QProcess> process_;
     QString log_;
     int port_ = 0;
+    bool tls_ = true;
 };
 
 }  // namespace testsupport
