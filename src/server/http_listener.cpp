@@ -292,6 +292,7 @@ private:
             // The status is out already: the answer is cut off, which the
             // client sees as a broken transfer, never as a whole one.
             keepAlive_ = false;
+            logLine(500);
             return close();
         }
         tcp().expires_after(options_.writeTimeout);

@@ -172,11 +172,11 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
     if (!target) return responder->send(errorResponse(400, QStringLiteral("網址無法解讀")));
     if (!validHostHeader(request.host)) return responder->send(errorResponse(400, QStringLiteral("Host 標頭無效")));
     const QString& path = target->path;
-    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool get = request.method == "GET";
     const bool post = request.method == "POST";
 
     if (!path.startsWith(QLatin1String("/api/"))) {
-        if (!get) return responder->send(errorResponse(405, QStringLiteral("不接受這種要求")));
+        if (!get && request.method != "HEAD") return responder->send(errorResponse(405, QStringLiteral("不接受這種要求")));
         HttpResponse r = files_.answer(path, request.ifNoneMatch);
         if (request.method == "HEAD") r.body.clear();
         return responder->send(std::move(r));
@@ -197,7 +197,7 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
         static const QString exportPrefix = QStringLiteral("/api/export/");
         if (path == QLatin1String("/api/me")) return me(*who, responder);
         if (path == QLatin1String("/api/status")) return status(*who, responder);
-        if (path == QLatin1String("/api/find")) return find(*target, responder);
+        if (path == QLatin1String("/api/find")) return find(*who, *target, responder);
         if (path == QLatin1String("/api/warehouses")) return warehouses(responder);
         if (path.startsWith(inquiryPrefix)) return inquiry(*who, path.mid(inquiryPrefix.size()), *target, responder);
         if (path.startsWith(exportPrefix)) return exportFile(*who, path.mid(exportPrefix.size()), *target, responder);
@@ -389,7 +389,7 @@ std::shared_ptr<const inquiries::ProductList> InquiryServer::products(db::Sessio
     return fresh;
 }
 
-void InquiryServer::find(const RequestTarget& target, const std::shared_ptr<Responder>& responder) {
+void InquiryServer::find(const Caller& caller, const RequestTarget& target, const std::shared_ptr<Responder>& responder) {
     if (const auto odd = target.unexpected({"text", "limit"}))
         return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
     const std::optional<QString> text = target.value(QStringLiteral("text"));
@@ -401,10 +401,10 @@ void InquiryServer::find(const RequestTarget& target, const std::shared_ptr<Resp
     auto list = std::make_shared<std::shared_ptr<const inquiries::ProductList>>();
     onPool(
         responder, [this, list](db::Session& session) { *list = products(session); },
-        [responder, list, text = *text, limit] {
+        [responder, list, text = *text, limit, account = caller.account] {
             const inquiries::ProductList& products = **list;
             const inquiries::ProductMatches m = products.find(text, limit < 0 ? products.size() : limit);
-            responder->note({{}, "find", text.toStdString(), (long long)m.shown.size()});
+            responder->note({account, "find", text.toStdString(), (long long)m.shown.size()});
             responder->send(jsonResponse(200, jsonTable(inquiries::matchesTable(m), ",\"total\":" + std::to_string(m.total))));
         });
 }

@@ -59,7 +59,7 @@ private:
                  const std::shared_ptr<Responder>& responder);
     void exportFile(const Caller& caller, const QString& file, const RequestTarget& target,
                     const std::shared_ptr<Responder>& responder);
-    void find(const RequestTarget& target, const std::shared_ptr<Responder>& responder);
+    void find(const Caller& caller, const RequestTarget& target, const std::shared_ptr<Responder>& responder);
     void warehouses(const std::shared_ptr<Responder>& responder);
 
     // Runs on a pooled session; the answer comes from `answer`, errors are

@@ -2,7 +2,6 @@
 
 #include <sodium.h>
 
-#include <mutex>
 #include <stdexcept>
 
 namespace server {

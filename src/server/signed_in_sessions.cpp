@@ -4,11 +4,26 @@
 
 namespace server {
 
+namespace {
+// Sessions an account may hold at once (a PC, a phone, a few browsers); a
+// further sign-in ends the one idle longest, so signing in again and again
+// cannot fill memory.
+constexpr size_t kMostPerAccount = 20;
+}  // namespace
+
 std::string SignedInSessions::open(const std::string& account) {
     const std::string token = newToken();
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
     dropExpired(now);
+    size_t held = 0;
+    auto idlest = byDigest_.end();
+    for (auto it = byDigest_.begin(); it != byDigest_.end(); ++it) {
+        if (it->second.account != account) continue;
+        ++held;
+        if (idlest == byDigest_.end() || it->second.lastSeen < idlest->second.lastSeen) idlest = it;
+    }
+    if (held >= kMostPerAccount) byDigest_.erase(idlest);
     byDigest_[tokenDigest(token)] = {account, now};
     return token;
 }
