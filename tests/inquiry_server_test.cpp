@@ -306,8 +306,15 @@ TEST_F(InquiryServerTest, AFullPoolAnswersBusyWithRetryAfter) {
     makeTillLinesSlow(f.database);
     ServerProcess server(f.settings.path(), {"PoolSize=1", "PoolWait=1"});
     HttpsClient manager = server.manager();
-    std::thread slow([&] { server.manager().walkAway("/api/inquiry/ledger?product=A0001", std::chrono::seconds(4)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    HttpsClient slowClient = server.manager();
+    std::thread slow([&] { slowClient.walkAway("/api/inquiry/ledger?product=A0001", std::chrono::seconds(5)); });
+    // The pool's only session is taken by the slow ledger.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000 &&
+           QJsonDocument::fromJson(QByteArray::fromStdString(manager.get("/api/status").body))
+                   .object()["pool"].toObject()["busy"].toInt() != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     QElapsedTimer took;
     took.start();
     const HttpAnswer busy = manager.get("/api/inquiry/name?product=A0001");

@@ -311,32 +311,47 @@ void checkKeyWidth(db::Session& session, std::atomic<int>& width, const QString&
         throw BadRequest(QStringLiteral("商品編號超過 %1 個字元：%2").arg(int(width)).arg(key));
 }
 
+void InquiryServer::runAsked(const Caller& caller, const inquiries::Inquiry& inquiry, const RequestTarget& target,
+                             const std::shared_ptr<Responder>& responder,
+                             std::function<void(const std::shared_ptr<InquiryRun>&)> afterRun,
+                             std::function<void(long long rows)> answer) {
+    if (const auto odd = target.unexpected(kInquiryOptions))
+        return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
+    auto run = std::make_shared<InquiryRun>();
+    run->inquiry = &inquiry;
+    run->label.key = productOf(target);
+    run->label.options = optionsOf(target);
+    LogNote note{caller.account, inquiry.name.toStdString(), run->label.key.toStdString(), -1};
+    responder->note(note);
+    settings::Flags flags = setup_.flags;
+    flags.costControl = costControlOf(caller);
+    auto rows = std::make_shared<long long>(0);
+    onPool(
+        responder,
+        [this, run, flags, rows, afterRun = std::move(afterRun)](db::Session& session) mutable {
+            checkKeyWidth(session, keyWidth_, run->label.key);
+            runInquiry(session, flags, QDate::currentDate(), *run);
+            *rows = run->rows();
+            afterRun(run);
+            run.reset();  // what afterRun did not keep goes now
+        },
+        [responder, note, rows, answer = std::move(answer)]() mutable {
+            note.rows = *rows;
+            responder->note(note);
+            answer(*rows);
+        });
+}
+
 void InquiryServer::inquiry(const Caller& caller, const QString& name, const RequestTarget& target,
                             const std::shared_ptr<Responder>& responder) {
     const inquiries::Inquiry* found = inquiries::findInquiry(name);
     if (!found) return responder->send(errorResponse(404, QStringLiteral("沒有這項查詢：") + name));
-    if (const auto odd = target.unexpected(kInquiryOptions))
-        return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
-    auto run = std::make_shared<InquiryRun>();
-    run->inquiry = found;
-    run->label.key = productOf(target);
-    run->label.options = optionsOf(target);
-    responder->note({caller.account, name.toStdString(), run->label.key.toStdString(), -1});
-    settings::Flags flags = setup_.flags;
-    flags.costControl = costControlOf(caller);
+    // The answer is made as the run ends, on the session's thread, and the
+    // run's rows let go: a waiting client holds its answer alone.
     auto answer = std::make_shared<std::string>();
-    auto rows = std::make_shared<long long>(0);
-    onPool(
-        responder,
-        [this, run, flags, answer, rows](db::Session& session) mutable {
-            checkKeyWidth(session, keyWidth_, run->label.key);
-            runInquiry(session, flags, QDate::currentDate(), *run);
-            *answer = jsonAnswer(*run);
-            *rows = run->rows();
-            run.reset();
-        },
-        [responder, answer, rows, key = run->label.key, account = caller.account, name] {
-            responder->note({account, name.toStdString(), key.toStdString(), *rows});
+    runAsked(
+        caller, *found, target, responder, [answer](const std::shared_ptr<InquiryRun>& run) { *answer = jsonAnswer(*run); },
+        [responder, answer](long long) {
             responder->stream(200, {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}},
                               textBody(std::move(*answer)));
         });
@@ -345,31 +360,19 @@ void InquiryServer::inquiry(const Caller& caller, const QString& name, const Req
 void InquiryServer::exportFile(const Caller& caller, const QString& file, const RequestTarget& target,
                                const std::shared_ptr<Responder>& responder) {
     const int dot = file.lastIndexOf(QLatin1Char('.'));
-    const QString name = file.left(dot);
     const std::optional<ExportKind> kind = exportKindOf(dot < 0 ? QString() : file.mid(dot + 1));
-    const inquiries::Inquiry* found = inquiries::findInquiry(name);
+    const inquiries::Inquiry* found = inquiries::findInquiry(file.left(dot));
     if (!found || !kind) return responder->send(errorResponse(404, QStringLiteral("沒有這項匯出：") + file));
-    if (const auto odd = target.unexpected(kInquiryOptions))
-        return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
-    auto run = std::make_shared<InquiryRun>();
-    run->inquiry = found;
-    run->label.key = productOf(target);
-    run->label.options = optionsOf(target);
-    responder->note({caller.account, name.toStdString(), run->label.key.toStdString(), -1});
-    settings::Flags flags = setup_.flags;
-    flags.costControl = costControlOf(caller);
-    onPool(
-        responder,
-        [this, run, flags](db::Session& session) {
-            checkKeyWidth(session, keyWidth_, run->label.key);
-            runInquiry(session, flags, QDate::currentDate(), *run);
-        },
-        [this, responder, run, account = caller.account, name, kind = *kind] {
-            responder->note({account, name.toStdString(), run->label.key.toStdString(), run->rows()});
+    auto kept = std::make_shared<std::shared_ptr<const InquiryRun>>();
+    runAsked(
+        caller, *found, target, responder,
+        // The file is made from the run itself: it keeps its rows until sent.
+        [kept](const std::shared_ptr<InquiryRun>& run) { *kept = run; },
+        [this, responder, kept, kind = *kind](long long) {
             // The session is free for the next run while the file is made.
-            exportWork_.start([this, responder, run, kind] {
+            exportWork_.start([this, responder, kept, kind] {
                 try {
-                    sendExport(*responder, run, kind);
+                    sendExport(*responder, *kept, kind);
                 } catch (...) {
                     responder->send(failure(std::current_exception(), say_));
                 }

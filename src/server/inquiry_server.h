@@ -6,6 +6,7 @@
 // catalogue's cost rule does the rest.
 #include "server/account_book.h"
 #include "server/http_types.h"
+#include "server/inquiry_answer.h"
 #include "server/inquiry_pool.h"
 #include "server/server_settings.h"
 #include "server/signed_in_sessions.h"
@@ -55,6 +56,13 @@ private:
     void signOut(const HttpRequest& request, const std::shared_ptr<Responder>& responder);
     void me(const Caller& caller, const std::shared_ptr<Responder>& responder);
     void status(const Caller& caller, const std::shared_ptr<Responder>& responder);
+    // The inquiry the target asks for, run for the caller on a pooled session
+    // (the key checked, the caller's cost flag); afterRun on the session's
+    // thread as the run ends, then answer with its rows.
+    void runAsked(const Caller& caller, const inquiries::Inquiry& inquiry, const RequestTarget& target,
+                  const std::shared_ptr<Responder>& responder,
+                  std::function<void(const std::shared_ptr<InquiryRun>&)> afterRun,
+                  std::function<void(long long rows)> answer);
     void inquiry(const Caller& caller, const QString& name, const RequestTarget& target,
                  const std::shared_ptr<Responder>& responder);
     void exportFile(const Caller& caller, const QString& file, const RequestTarget& target,
