@@ -56,8 +56,9 @@ void screenshot(QWidget& window, const char* name) {
 
 // The server stops answering during a run of the receiving tab: the window's timers go on,
 // the overlay says what runs, 取消 (or Esc) gives the run up within a few
-// seconds, the table shows no rows, and once the server answers again the
-// next query works on a new connection.
+// seconds, quietly in the strip since the user asked for it, the table shows
+// no rows, and once the server answers again the next query works on a new
+// connection.
 TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
     for (const bool byEscape : {false, true}) {
         ServerWindow s;
@@ -92,23 +93,25 @@ TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
         const qint64 afterCancel = clock.elapsed();
         ticker.stop();
         std::cout << (byEscape ? "Esc" : "取消") << ": overlay \"" << overlayText.toStdString() << "\", " << ticks
-                  << " timer ticks, control back " << afterCancel << " ms after the cancel, error box \""
-                  << (s.f.errors.empty() ? std::string() : s.f.errors[0].message.toStdString()) << "\"" << std::endl;
+                  << " timer ticks, control back " << afterCancel << " ms after the cancel, strip \""
+                  << w.StatusLabel->text().toStdString() << "\"" << std::endl;
         EXPECT_TRUE(overlayShown);
         EXPECT_TRUE(overlayText.startsWith(QStringLiteral("查詢 %1 … 1 秒").arg(w.PageControl1->tabText(0))))
             << overlayText.toStdString();
         EXPECT_GE(ticks, 14) << "the window's events waited";
         EXPECT_LT(afterCancel, 6000);
-        ASSERT_EQ(s.f.errors.size(), 1u) << "one run, one error box";
-        EXPECT_EQ(s.f.errors[0].message, settings::errorBoxText(settings::abandonedText(
-                                             QStringLiteral("127.0.0.1/%1").arg(s.server.port()))));
-        EXPECT_FALSE(w.ClientDataSet1->isActive()) << "a failed run leaves its table closed";
+        EXPECT_TRUE(s.f.errors.empty()) << "a cancel the user asked for is no error: "
+                                        << s.f.errors[0].message.toStdString();
+        EXPECT_EQ(w.StatusLabel->text(),
+                  QStringLiteral("已取消：查詢 %1；").arg(w.PageControl1->tabText(0)) +
+                      settings::abandonedText(QStringLiteral("127.0.0.1/%1").arg(s.server.port())));
+        EXPECT_FALSE(w.ClientDataSet1->isActive()) << "a given-up run leaves its table closed";
         EXPECT_FALSE(w.runner().overlay()->isVisible());
         screenshot(w, "abandoned.png");
 
         s.server.resume();
         w.SpeedButton1Click();
-        EXPECT_EQ(s.f.errors.size(), 1u) << s.f.errors.back().message.toStdString();
+        EXPECT_TRUE(s.f.errors.empty()) << s.f.errors.back().message.toStdString();
         EXPECT_TRUE(w.ClientDataSet1->isActive());
         s.f.close();
     }

@@ -7,6 +7,12 @@
 #include <QLineEdit>
 
 ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
+    ui::FormOrlimar& w = openBeforeShowing(arguments);
+    w.lookUpStartProduct();  // what the window runs first once shown
+    return w;
+}
+
+ui::FormOrlimar& WindowFixture::openBeforeShowing(const QStringList& arguments) {
     window_.reset();
     ui::FormOrlimar::Options options;
     options.settingsDir = settings.path();

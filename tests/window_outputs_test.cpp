@@ -98,7 +98,7 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("A0002"));
     w.Edit2->setText(QStringLiteral("阿里山金萱茶"));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 展示 更新"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 展示 (F5) 更新"));
 
     grids::GridExporter* exporter = grids::exporterOf(w.DBGrid1);
     EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".pdf"))).fileName(),
@@ -110,7 +110,9 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("A0001 高山烏龍茶"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("A0002")));
-    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已匯出 A0001 高山烏龍茶 "))) << w.StatusLabel->text().toStdString();
+    // The confirmation names the run's product and time, not the product box's.
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已匯出 A0001 高山烏龍茶 · 查詢：2008/03/31 ")))
+        << w.StatusLabel->text().toStdString();
     pdfFirstPage(pdf, QStringLiteral("stale-ledger-pdf"));
 
     const QString printed = folder.file(QStringLiteral("printed.pdf"));
@@ -124,8 +126,12 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     ASSERT_TRUE(exporter->print());
     EXPECT_EQ(proposed, QStringLiteral("存量明細_A0001_20080331"));
     EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("A0001 高山烏龍茶")));
-    EXPECT_EQ(w.StatusLabel->text(),
-              QStringLiteral("已列印 A0001 高山烏龍茶 %1 筆，1 頁：%2").arg(w.tempCDS->rowCount()).arg(QDir::toNativeSeparators(printed)));
+    const ui::RunLabel* run = w.runLabelOf(w.DBGrid1);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已列印 A0001 高山烏龍茶 · %1 %2 筆，1 頁：%3")
+                                         .arg(run->timeText())
+                                         .arg(w.tempCDS->rowCount())
+                                         .arg(QDir::toNativeSeparators(printed)));
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -174,12 +180,14 @@ TEST(RunLabels, StaleSummaryChartIsTitledByItsOwnRun) {
     w.PageControl1->setCurrentIndex(4);
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("A0002"));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 檢視資料 更新"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 檢視資料 (F5) 更新"));
     QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
     auto* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->view()->chart()->title().contains(QStringLiteral("A0001 高山烏龍茶")));
     EXPECT_FALSE(chart->view()->chart()->title().contains(QStringLiteral("A0002")));
+    EXPECT_TRUE(chart->view()->chart()->title().contains(w.runLabelOf(w.StringGrid1)->timeText()))
+        << chart->view()->chart()->title().toStdString();  // when the rows were read
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("匯整資料 · A0001 高山烏龍茶 · 庫存圖表"));
 }
 
@@ -223,7 +231,7 @@ TEST(BottomStripKeys, StaleHintNamesTheButtonThatRefreshesTheTab) {
         if (c.tab == 5) w.SpeedButton3Click();
         if (c.tab == 9) QTest::keyClick(w.Edit_Year, Qt::Key_Return);  // Enter in the year box runs the year
         w.Edit1->setText(QStringLiteral("A0002"));
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 %1 更新").arg(QString::fromUtf8(c.hint)));
+        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 %1 (F5) 更新").arg(QString::fromUtf8(c.hint)));
     }
 }
 

@@ -53,7 +53,10 @@ void TableModel::rebuild() {
     beginResetModel();
     const bool active = tableReadable();
     bool changed = false;
-    if (!stored_) {
+    // A closed table keeps the columns it had, titled and sized as their
+    // owner set them: the grid shows no rows under them, and the same fields
+    // opened again find them as they were.
+    if (!stored_ && (active || !table_)) {
         static const std::vector<db::FieldDef> kNone;
         const std::vector<db::FieldDef>& fields = active ? table_->fields() : kNone;
         if (!sameFields(fields, builtFrom_) || columns_.size() != fields.size()) {
