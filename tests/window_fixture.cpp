@@ -30,6 +30,14 @@ ui::FormOrlimar& WindowFixture::openWithKey(const QString& key) {
     return w;
 }
 
+void WindowFixture::reachThrough(testsupport::PrivateServer& server, const QString& extraConnectionKeys) {
+    database.connectThrough(server.databaseUrl(database.path()), server.password());
+    settings.writeFile(QStringLiteral("connections.ini"),
+                       QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nPassword=%2\n%3")
+                           .arg(server.databaseUrl(database.path()), server.password(), extraConnectionKeys)
+                           .toUtf8());
+}
+
 std::unique_ptr<ui::FormOrlimar> makeTestWindow() {
     // One database for every layout test of the run.
     static WindowFixture fixture;

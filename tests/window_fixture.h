@@ -27,6 +27,10 @@ public:
     // Opens the window and types the key into the product box, running nothing.
     ui::FormOrlimar& openWithKey(const QString& key = QStringLiteral("A0001"));
     ui::FormOrlimar& window() { return *window_; }
+    // From now on the window and the fixture's own statements reach the
+    // database through this server; extra keys join the connection entry
+    // ("QueryTimeout=2\n").
+    void reachThrough(testsupport::PrivateServer& server, const QString& extraConnectionKeys = {});
     void close() { window_.reset(); }
 
 private:

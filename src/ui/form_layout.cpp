@@ -290,6 +290,7 @@ public:
     SidewaysScroller(QWidget* parent, QWidget* contents, int contentsWidth) : QScrollArea(parent) {
         setObjectName(contents->objectName() + QStringLiteral("Scroller"));
         setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setGeometry(contents->geometry());

@@ -227,6 +227,9 @@ void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&
         if (runner_->lastRunCancelledByUser()) throw RunCancelled(QStringLiteral("已取消：%1").arg(what));
         throw;
     }
+    // The work may have ended before the engine saw the cancel (its last rows
+    // being merged here): what the user cancelled stays cancelled.
+    if (runner_->lastRunCancelledByUser()) throw RunCancelled(QStringLiteral("已取消：%1").arg(what));
 }
 
 namespace {
