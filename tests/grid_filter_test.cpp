@@ -120,7 +120,9 @@ TEST(GridFilter, LedgerRowsByTextDateRangeOrBothLeaveTheTableAsItWas) {
         EXPECT_EQ(shownBills(grid), c.shown);
         EXPECT_EQ(filter.shownRows(), c.shown.size());
         EXPECT_EQ(filter.totalRows(), all.size());
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 %1 / %2 筆").arg(c.shown.size()).arg(all.size()));
+        // Added to what the strip says of the tab.
+        EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 顯示 %1 / %2 筆").arg(c.shown.size()).arg(all.size())))
+            << w.StatusLabel->text().toStdString();
         EXPECT_EQ(tableBills(grid), all);
         EXPECT_EQ(w.tempCDS->rowCount(), all.size());
     }
@@ -256,7 +258,7 @@ TEST(GridFilter, SummaryGridFiltersItsDataRowsAndNeverItsTitles) {
     EXPECT_FALSE(grid.isRowHidden(2));
     EXPECT_FALSE(grid.isRowHidden(3));
     EXPECT_TRUE(grid.isRowHidden(4));   // no data
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 2 / 3 筆"));
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 顯示 2 / 3 筆"))) << w.StatusLabel->text().toStdString();
     // The summary is run again: its new rows are filtered as they come.
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     QCoreApplication::processEvents();

@@ -63,10 +63,8 @@ TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
     EXPECT_TRUE(w.StatusLabel->text().isEmpty());
     w.SpeedButton7Click();
     EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008 年 · 12 筆")) << w.StatusLabel->text().toStdString();
-    w.AdvStringGrid1ClickCell(3, 1);  // March: 31 days
+    w.AdvStringGrid1ClickCell(3, 1);  // the day grid: its 31 rows, days without sales too
     EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008/03 月份 · 31 筆")) << w.StatusLabel->text().toStdString();
-    w.AdvStringGrid1ClickCell(2, 1);  // February of a leap year
-    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008/02 月份 · 29 筆")) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 

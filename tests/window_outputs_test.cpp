@@ -567,7 +567,7 @@ TEST(WindowReach, TabReachesEveryButtonInOrderAndEnterOrSpacePressesIt) {
         w.PageControl1->setCurrentIndex(c.tab);
         w.Edit1->setFocus();
         std::vector<QWidget*> reached;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 30; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
             if (now == w.Edit1) break;
@@ -615,9 +615,9 @@ TEST(WindowReach, StoreSalesFiguresScrollInTheNarrowestWindow) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.zebdbgrid3->y() == scroller->geometry().bottom() + 1; }, 2000));
     EXPECT_EQ(w.Panel4->height(), 144);  // the scroll bar lies below the figures, not over them
     shoot(&w, QStringLiteral("store-sales-600px.png"));
-    scroller->ensureWidgetVisible(w.Edit11);
-    const QRect box(w.Edit11->mapTo(scroller->viewport(), QPoint(0, 0)), w.Edit11->size());
-    EXPECT_TRUE(scroller->viewport()->rect().contains(box)) << "90天銷售's average price in view";
+    scroller->ensureWidgetVisible(w.GroupBox3, 0, 0);
+    const QRect box(w.GroupBox3->mapTo(scroller->viewport(), QPoint(0, 0)), w.GroupBox3->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(box)) << "90天銷售 whole in view";
     shoot(&w, QStringLiteral("store-sales-600px-scrolled.png"));
 
     w.resize(806, 461);
