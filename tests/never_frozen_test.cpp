@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include "db/client_table.h"
+#include "grids/data_grid.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -101,7 +102,8 @@ TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
         EXPECT_EQ(w.StatusLabel->text(),
                   QStringLiteral("已取消：查詢 %1；").arg(w.PageControl1->tabText(0)) +
                       settings::abandonedText(QStringLiteral("127.0.0.1/%1").arg(s.server.port())));
-        EXPECT_FALSE(w.ClientDataSet1->isActive()) << "a given-up run leaves its table closed";
+        EXPECT_EQ(w.ClientDataSet1->rowCount(), 0) << "a given-up run leaves no rows, of its own or the run before";
+        EXPECT_EQ(w.zebdbgrid1->columnTitle(0), QStringLiteral("倉別")) << "the grid keeps its titles";
         EXPECT_FALSE(w.runner().overlay()->isVisible());
         screenshot(w, "abandoned.png");
 

@@ -54,12 +54,13 @@ QFont inGridPixels(QFont font) {
     return font;
 }
 
-// Chinese on pages is set in a Ming face where one is installed. Noto Sans CJK draws
-// an ideograph and its Kangxi radical with one glyph, and a PDF made with it
-// gives ⾼ for 高 when its text is searched or copied.
+// Pages are set in a Ming face where one is installed, whatever the screen
+// uses: Noto Sans CJK draws an ideograph and its Kangxi radical with one
+// glyph, and a PDF made with it gives ⾼ for 高 when its text is searched or
+// copied; one face throughout keeps the spaces of "第 1 / 3 頁" too.
 QFont pageFace(QFont font) {
     QStringList families = font.families().isEmpty() ? QStringList{font.family()} : font.families();
-    families.insert(1, QStringLiteral("AR PL UMing TW"));  // after the face of the Latin letters
+    families.prepend(QStringLiteral("AR PL UMing TW"));
     font.setFamilies(families);
     return font;
 }

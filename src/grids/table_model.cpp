@@ -53,10 +53,7 @@ void TableModel::rebuild() {
     beginResetModel();
     const bool active = tableReadable();
     bool changed = false;
-    // A closed table keeps the columns it had, titled and sized as their
-    // owner set them: the grid shows no rows under them, and the same fields
-    // opened again find them as they were.
-    if (!stored_ && (active || !table_)) {
+    if (!stored_) {
         static const std::vector<db::FieldDef> kNone;
         const std::vector<db::FieldDef>& fields = active ? table_->fields() : kNone;
         if (!sameFields(fields, builtFrom_) || columns_.size() != fields.size()) {

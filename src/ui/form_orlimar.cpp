@@ -233,14 +233,6 @@ void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&
 }
 
 namespace {
-// A run that ended early leaves none of another run's rows: a holder's rows
-// go before a run starts, so what a failing run left is its own.
-void dropRows(db::ClientTable& table) {
-    if (!table.isActive()) return;
-    if (table.hasFieldDefs()) table.emptyDataSet();
-    else table.close();
-}
-
 // The cells under a grid's titles (row 0) emptied.
 void dropRows(inquiries::CellGrid& grid) {
     for (int r = 1; r < grid.rowCount(); ++r)
@@ -255,10 +247,8 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
     if (table) {
         freshTable = std::make_shared<db::ClientTable>(table->name());
         table->copyInto(*freshTable);
-        dropRows(*freshTable);
     }
     const std::shared_ptr<GridSnapshot> freshGrid = grid ? std::make_shared<GridSnapshot>(*grid) : nullptr;
-    if (freshGrid) dropRows(*freshGrid);
     lastOptions_ = options;  // what the run's label will say it ran with
     const QString what = inquiry.tab >= 0 ? PageControl1->tabText(inquiry.tab) : QStringLiteral("商品名稱");
     const inquiries::Inquiry* in = &inquiry;
@@ -272,13 +262,11 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
         if (grid) freshGrid->copyInto(*grid);
     };
     // A run stopped from outside (取消, the time limit, a connection given
-    // up) wrote no whole result: its table and grid show no rows; a table
-    // the program fills itself keeps its fields, so the grid keeps its columns.
+    // up) leaves nothing of its own, and nothing of the run before either:
+    // the table shows no rows under the fields it had, so the grid keeps its
+    // columns, and the cells under the grid's titles are emptied.
     auto showNoRows = [&] {
-        if (table) {
-            if (table->hasFieldDefs()) table->createDataSet();
-            else table->close();
-        }
+        if (table && table->isActive()) table->emptyDataSet();
         if (grid) dropRows(*grid);
     };
     try {

@@ -140,9 +140,10 @@ private:
         return std::move(**value);
     }
     // Runs an inquiry off the window's thread into fresh holders made like
-    // the window's table and grid, and hands them the result whole. After a
-    // failure the table shows no rows (closed; one of the program's own
-    // fields emptied) and the grid stays as it was.
+    // the window's table and grid, and hands them the result whole. A run
+    // that fails leaves what it wrote before the error; one cancelled, timed
+    // out or given up leaves no rows at all, of its own or of the run before
+    // (the table open under its fields, the grid's cells under its titles empty).
     void runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::Options options, db::ClientTable* table,
                         inquiries::CellGrid* grid);
     // Runs the inquiry of a tab into the window's table and lays out the grid's columns.
