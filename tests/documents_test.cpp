@@ -5,6 +5,7 @@
 // hidden columns, and a failed run, through the window.
 #include "catalogue_fixture.h"
 #include "grids/data_grid.h"
+#include "ui/grid_layout.h"
 #include "window_fixture.h"
 
 #include <QHeaderView>
@@ -51,7 +52,8 @@ void expectColumns(const grids::DataGrid& grid, const std::vector<Column>& colum
         SCOPED_TRACE(c.field);
         EXPECT_EQ(table.fields()[size_t(i)].name, QString::fromLatin1(c.field));
         EXPECT_EQ(grid.columnTitle(i), QString::fromUtf8(c.title));
-        const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : c.width;
+        // The layout's pixels, widened alike when the window's font is wider.
+        const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : ui::scaledWidth(grid, i, c.width);
         EXPECT_EQ(grid.columnWidth(i), width);
         EXPECT_EQ(grid.horizontalHeader()->sectionSize(i), width);
         EXPECT_TRUE(grid.isColumnVisible(i));
@@ -161,7 +163,7 @@ TEST(ReceivingDocuments, KeyMatchingNoLineShowsTheTitledColumnsAndNoRows) {
     EXPECT_EQ(w.zebdbgrid1->model()->rowCount(), 0);
     ASSERT_EQ(w.zebdbgrid1->columnCount(), 18);
     EXPECT_EQ(w.zebdbgrid1->columnTitle(17), QStringLiteral("帳款日期"));
-    EXPECT_EQ(w.zebdbgrid1->columnWidth(16), 200);
+    EXPECT_EQ(w.zebdbgrid1->columnWidth(16), ui::scaledWidth(*w.zebdbgrid1, 16, 200));
 }
 
 // The receiving and the sales tab read the same shapes of tables.

@@ -120,7 +120,9 @@ TEST(GridFilter, LedgerRowsByTextDateRangeOrBothLeaveTheTableAsItWas) {
         EXPECT_EQ(shownBills(grid), c.shown);
         EXPECT_EQ(filter.shownRows(), c.shown.size());
         EXPECT_EQ(filter.totalRows(), all.size());
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 %1 / %2 筆").arg(c.shown.size()).arg(all.size()));
+        // Added to what the strip says of the tab.
+        EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 顯示 %1 / %2 筆").arg(c.shown.size()).arg(all.size())))
+            << w.StatusLabel->text().toStdString();
         EXPECT_EQ(tableBills(grid), all);
         EXPECT_EQ(w.tempCDS->rowCount(), all.size());
     }
@@ -180,7 +182,49 @@ TEST(GridFilter, SortWhileFilteredSortsEveryRowAndKeepsTheFilter) {
     for (const QString& bill : sorted)
         if (bill.startsWith(QLatin1Char('S'))) expected << bill;
     EXPECT_EQ(shownBills(*w.DBGrid1), expected);
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 3 / 5 筆"));
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 顯示 3 / 5 筆"))) << w.StatusLabel->text().toStdString();
+}
+
+// While the bar is open the strip adds the counts to what it says of the
+// tab (rows of another product, cells typed over); Esc leaves the row the
+// clerk had scrolled to in view instead of jumping back to the first.
+TEST(GridFilter, StripKeepsItsNotesAndEscKeepsTheRowsInView) {
+    WindowFixture f;
+    product(f.database);
+    f.database.exec("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 120) DO BEGIN "
+                    "INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
+                    "VALUES ('S' || LPAD(:i, 3, '0'), '2007/' || LPAD(MOD(:i, 12) + 1, 2, '0') || '/01', '銷貨', "
+                    "'070101-' || LPAD(:i, 6, '0') || ' 000', 'A0001', 1, 45); i = i + 1; END END");
+    ui::FormOrlimar& w = f.openWithKey();
+    w.resize(806, 461);
+    w.show();
+    w.PageControl1->setCurrentIndex(5);
+    QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
+    grids::DataGrid& grid = *w.DBGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 120);
+    const int quantity = columnTitled(grid, "數量");
+    ASSERT_TRUE(grid.model()->setData(grid.model()->index(90, quantity), QStringLiteral("7")));
+    grid.setCurrentIndex(grid.model()->index(90, kBillColumn));
+    grid.scrollTo(grid.currentIndex(), QAbstractItemView::PositionAtTop);
+    const int top = grid.rowAt(0);
+    ASSERT_GT(top, 60);
+    w.Edit1->setText(QStringLiteral("A0002"));
+
+    grids::GridFilter& filter = openFilter(&grid);
+    type(filter, QStringLiteral("S0"), QString(), QString());
+    const QString strip = w.StatusLabel->text();
+    EXPECT_TRUE(strip.startsWith(QStringLiteral("顯示 A0001 的資料；按 展示 (F5) 更新"))) << strip.toStdString();
+    EXPECT_TRUE(strip.contains(QStringLiteral(" · 顯示 100 / 120 筆"))) << strip.toStdString();
+    EXPECT_TRUE(strip.endsWith(QStringLiteral(" · 已手動修改 1 格，僅在畫面上"))) << strip.toStdString();
+
+    QTest::keyClick(filter.bar()->textBox(), Qt::Key_Escape);
+    EXPECT_FALSE(filter.isActive());
+    EXPECT_EQ(grid.currentIndex().row(), 90);
+    const QRect current = grid.visualRect(grid.currentIndex());
+    EXPECT_TRUE(grid.viewport()->rect().contains(current.center())) << "the current row in view";
+    EXPECT_GT(grid.rowAt(0), 0) << "not back at the first row";
+    EXPECT_FALSE(w.StatusLabel->text().contains(QStringLiteral("/ 120 筆")));
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 已手動修改 1 格，僅在畫面上")));
 }
 
 TEST(GridFilter, CopyAndCsvTakeTheShownRows) {
@@ -214,7 +258,7 @@ TEST(GridFilter, SummaryGridFiltersItsDataRowsAndNeverItsTitles) {
     EXPECT_FALSE(grid.isRowHidden(2));
     EXPECT_FALSE(grid.isRowHidden(3));
     EXPECT_TRUE(grid.isRowHidden(4));   // no data
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 2 / 3 筆"));
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(QStringLiteral(" · 顯示 2 / 3 筆"))) << w.StatusLabel->text().toStdString();
     // The summary is run again: its new rows are filtered as they come.
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     QCoreApplication::processEvents();

@@ -85,7 +85,7 @@ void expectPages(const QString& pdf, const QStringList& shown, const QStringList
         EXPECT_TRUE(text.contains(QStringLiteral("列印：")));
         for (const char* title : {"序", "單別", "日期", "單號", "數量", "售價", "進/銷價", "備註"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title;
-        EXPECT_TRUE(text.contains(QStringLiteral("第 %1 / %2 頁").arg(p).arg(pages)));
+        EXPECT_TRUE(text.contains(QStringLiteral("第 %1 / %2 頁").arg(p).arg(pages))) << text.toStdString();
         int onPage = 0;
         for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral(R"(\bS\d{3}\b)")).globalMatch(text)) {
             seen << m.captured(0);

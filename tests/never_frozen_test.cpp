@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include "db/client_table.h"
+#include "grids/data_grid.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -38,11 +39,7 @@ void addProduct(testsupport::FixtureDatabase& db) {
 struct ServerWindow {
     explicit ServerWindow(const QString& extraConnectionKeys = {}) {
         addProduct(f.database);
-        f.database.connectThrough(server.databaseUrl(f.database.path()), server.password());
-        f.settings.writeFile(QStringLiteral("connections.ini"),
-                             QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nPassword=%2\n%3")
-                                 .arg(server.databaseUrl(f.database.path()), server.password(), extraConnectionKeys)
-                                 .toUtf8());
+        f.reachThrough(server, extraConnectionKeys);
     }
     WindowFixture f;
     PrivateServer server;
@@ -56,8 +53,9 @@ void screenshot(QWidget& window, const char* name) {
 
 // The server stops answering during a run of the receiving tab: the window's timers go on,
 // the overlay says what runs, 取消 (or Esc) gives the run up within a few
-// seconds, the table shows no rows, and once the server answers again the
-// next query works on a new connection.
+// seconds, quietly in the strip since the user asked for it, the table shows
+// no rows, and once the server answers again the next query works on a new
+// connection.
 TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
     for (const bool byEscape : {false, true}) {
         ServerWindow s;
@@ -92,24 +90,96 @@ TEST(NeverFrozen, WindowKeepsHandlingEventsAndCancelGivesASilentServerUp) {
         const qint64 afterCancel = clock.elapsed();
         ticker.stop();
         std::cout << (byEscape ? "Esc" : "取消") << ": overlay \"" << overlayText.toStdString() << "\", " << ticks
-                  << " timer ticks, control back " << afterCancel << " ms after the cancel, error box \""
-                  << (s.f.errors.empty() ? std::string() : s.f.errors[0].message.toStdString()) << "\"" << std::endl;
+                  << " timer ticks, control back " << afterCancel << " ms after the cancel, strip \""
+                  << w.StatusLabel->text().toStdString() << "\"" << std::endl;
         EXPECT_TRUE(overlayShown);
         EXPECT_TRUE(overlayText.startsWith(QStringLiteral("查詢 %1 … 1 秒").arg(w.PageControl1->tabText(0))))
             << overlayText.toStdString();
         EXPECT_GE(ticks, 14) << "the window's events waited";
         EXPECT_LT(afterCancel, 6000);
-        ASSERT_EQ(s.f.errors.size(), 1u) << "one run, one error box";
-        EXPECT_EQ(s.f.errors[0].message, settings::errorBoxText(settings::abandonedText(
-                                             QStringLiteral("127.0.0.1/%1").arg(s.server.port()))));
-        EXPECT_FALSE(w.ClientDataSet1->isActive()) << "a failed run leaves its table closed";
+        EXPECT_TRUE(s.f.errors.empty()) << "a cancel the user asked for is no error: "
+                                        << s.f.errors[0].message.toStdString();
+        EXPECT_EQ(w.StatusLabel->text(),
+                  QStringLiteral("已取消：查詢 %1；").arg(w.PageControl1->tabText(0)) +
+                      settings::abandonedText(QStringLiteral("127.0.0.1/%1").arg(s.server.port())));
+        EXPECT_EQ(w.ClientDataSet1->rowCount(), 0) << "a given-up run leaves no rows, of its own or the run before";
+        EXPECT_EQ(w.zebdbgrid1->columnTitle(0), QStringLiteral("倉別")) << "the grid keeps its titles";
         EXPECT_FALSE(w.runner().overlay()->isVisible());
         screenshot(w, "abandoned.png");
 
         s.server.resume();
         w.SpeedButton1Click();
-        EXPECT_EQ(s.f.errors.size(), 1u) << s.f.errors.back().message.toStdString();
+        EXPECT_TRUE(s.f.errors.empty()) << s.f.errors.back().message.toStdString();
         EXPECT_TRUE(w.ClientDataSet1->isActive());
+        s.f.close();
+    }
+}
+
+// The server is silent when the window starts: the window comes up at once
+// with the product box filled and the name box empty, and the name look-up
+// runs as any query does: the overlay after half a second, then 取消 (said
+// quietly in the strip) or the time limit (the error box, in the clerk's
+// words). Once the server answers again, Enter finds the name.
+TEST(NeverFrozen, SilentServerAtStartShowsTheWindowWithTheOverlayAndAnEmptyNameBox) {
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (const Case c : {Case{"取消", true}, Case{"time limit", false}}) {
+        SCOPED_TRACE(c.name);
+        ServerWindow s(c.cancel ? QString() : QStringLiteral("QueryTimeout=2\n"));
+        const QString server = QStringLiteral("127.0.0.1/%1").arg(s.server.port());
+        s.server.suspend();
+        QElapsedTimer clock;
+        clock.start();
+        auto& w = s.f.openBeforeShowing({"A0001"});
+        w.resize(806, 461);
+        w.show();
+        const qint64 shownAfter = clock.elapsed();
+        EXPECT_LT(shownAfter, 2000) << "the window waited for the server before it showed";
+        EXPECT_EQ(w.Edit1->text(), QStringLiteral("A0001"));
+        EXPECT_EQ(w.Edit2->text(), QString());
+
+        bool looked = false;
+        bool overlayShown = false;
+        QString overlayText;
+        QString nameMeanwhile = QStringLiteral("?");
+        QTimer::singleShot(1500, &w, [&] {
+            looked = true;
+            overlayShown = w.runner().overlay()->isVisible();
+            overlayText = w.runner().overlay()->findChild<QLabel*>(QStringLiteral("RunLabel"))->text();
+            nameMeanwhile = w.Edit2->text();
+            if (c.cancel) {
+                screenshot(w, "silent-start-overlay.png");
+                QTest::mouseClick(w.runner().cancelButton(), Qt::LeftButton);
+            }
+        });
+        // The look-up starts once the window shows, and this waits for its end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return looked && !w.runner().busy(); }, 20000));
+        const qint64 endedAfter = clock.elapsed();
+        std::cout << c.name << ": window shown after " << shownAfter << " ms, overlay \"" << overlayText.toStdString()
+                  << "\", look-up ended after " << endedAfter << " ms, strip \"" << w.StatusLabel->text().toStdString()
+                  << "\", error box \"" << (s.f.errors.empty() ? std::string() : s.f.errors[0].message.toStdString())
+                  << "\"" << std::endl;
+        EXPECT_TRUE(overlayShown);
+        EXPECT_TRUE(overlayText.startsWith(QStringLiteral("查詢 商品名稱 … 1 秒"))) << overlayText.toStdString();
+        EXPECT_EQ(nameMeanwhile, QString());
+        EXPECT_LT(endedAfter, 10000);
+        EXPECT_EQ(w.Edit2->text(), QString());
+        if (c.cancel) {
+            EXPECT_TRUE(s.f.errors.empty()) << s.f.errors[0].message.toStdString();
+            EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已取消：查詢 商品名稱；") + settings::abandonedText(server));
+        } else {
+            ASSERT_EQ(s.f.errors.size(), 1u);
+            EXPECT_TRUE(s.f.errors[0].message.startsWith(settings::noAnswerText(server, 2)))
+                << s.f.errors[0].message.toStdString();
+            screenshot(w, "silent-start-timed-out.png");
+        }
+
+        s.server.resume();
+        w.Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(w.Edit2->text(), QStringLiteral("高山烏龍茶"));
+        EXPECT_EQ(s.f.errors.size(), c.cancel ? 0u : 1u);
         s.f.close();
     }
 }

@@ -46,7 +46,9 @@ TEST(Startup, ProductFromTheCommandLineAndItsName) {
         EXPECT_EQ(w.Edit2->text(), c.edit2);
         EXPECT_TRUE(w.tempCDS->isActive());
         EXPECT_EQ(w.DBGrid1->columnTitle(6), QString("進/銷價"));
-        EXPECT_EQ(w.DBGrid1->columnWidth(2), 80);
+        // The date column's 80 layout pixels, widened with the window's font to show a date whole.
+        EXPECT_GE(w.DBGrid1->columnWidth(2), 80);
+        EXPECT_GE(w.DBGrid1->columnWidth(2), w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("2008/03/31")));
     }
     EXPECT_TRUE(f.errors.empty());
 }
@@ -129,7 +131,7 @@ TEST(Startup, BrokenSettingsDatasetEndsStartUpInTheErrorBox) {
         EXPECT_TRUE(f.errors[0].message.contains(c.messagePart)) << c.name << ": " << f.errors[0].message.toStdString();
         EXPECT_EQ(f.errors[0].title, "Orlimar");
         EXPECT_EQ(w.Edit1->text(), "Edit1") << c.name;
-        EXPECT_EQ(w.Edit2->text(), "Edit2") << c.name;
+        EXPECT_EQ(w.Edit2->text(), "") << c.name;  // never a placeholder a clerk could take for a name
         EXPECT_EQ(w.flags().taxCost, 0);
         EXPECT_EQ(w.flags().costControl, 1);  // read first
         EXPECT_FALSE(w.TabSheet5->isEnabled());
@@ -142,7 +144,9 @@ TEST(Startup, BrokenSettingsDatasetEndsStartUpInTheErrorBox) {
     }
 }
 
-TEST(Startup, UnreachableDatabaseSkipsTheLedgerSetUp) {
+// The ledger's table and columns need no database: a database that cannot
+// be reached at start leaves them ready, and the ledger works once it can.
+TEST(Startup, UnreachableDatabaseLeavesTheLedgerReady) {
     WindowFixture f;
     f.settings.writeConnections(f.database.path() + ".gone", "pw-not-shown");
     auto& w = f.open({"A0001"});
@@ -150,14 +154,17 @@ TEST(Startup, UnreachableDatabaseSkipsTheLedgerSetUp) {
     EXPECT_TRUE(f.errors[0].message.contains(".gone")) << f.errors[0].message.toStdString();
     EXPECT_FALSE(f.errors[0].message.contains("pw-not-shown"));
     EXPECT_EQ(w.Edit1->text(), "A0001");
-    EXPECT_EQ(w.Edit2->text(), "Edit2");
-    EXPECT_FALSE(w.tempCDS->isActive());
+    EXPECT_EQ(w.Edit2->text(), "");
+    EXPECT_TRUE(w.tempCDS->isActive());
+    EXPECT_EQ(w.DBGrid1->columnTitle(0), QString("序"));
     // The next inquiry tries again, and works once the entry is right.
     f.settings.writeConnections(f.database.path(), "pw");
     addProduct(f.database);
     w.Edit1KeyDown(Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(w.Edit2->text(), QString("高山烏龍茶"));
-    EXPECT_EQ(f.errors.size(), 1u);
+    w.SpeedButton3Click();
+    EXPECT_EQ(f.errors.size(), 1u) << f.errors.back().message.toStdString();
+    EXPECT_EQ(w.DBGrid1->columnTitle(6), QString("進/銷價"));
 }
 
 TEST(Startup, BadConnectionDefinitionsGiveAClearError) {

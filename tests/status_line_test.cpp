@@ -53,15 +53,18 @@ TEST(BottomStrip, SpeaksForTheVisibleTabAcrossTabSwitchesAndProductChanges) {
 
     // Another product typed: the ledger still holds A0001's lines.
     w.Edit1->setText(QStringLiteral("A0002"));
-    EXPECT_EQ(w.StatusLabel->text(), "顯示 A0001 的資料；按 展示 更新");  // the ledger's own button
+    EXPECT_EQ(w.StatusLabel->text(), "顯示 A0001 的資料；按 展示 (F5) 更新");  // the ledger's own button and key
     w.Edit1->setText(QStringLiteral("A0001"));
     EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2 筆"));
 
-    // The yearly tab counts the months it filled with figures.
+    // The yearly tab counts the rows its grid shows: twelve months, then
+    // every day of the month clicked, with sales or not.
     w.PageControl1->setCurrentIndex(9);
     EXPECT_TRUE(w.StatusLabel->text().isEmpty());
     w.SpeedButton7Click();
-    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008 年 · 1 筆")) << w.StatusLabel->text().toStdString();
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008 年 · 12 筆")) << w.StatusLabel->text().toStdString();
+    w.AdvStringGrid1ClickCell(3, 1);  // the day grid: its 31 rows, days without sales too
+    EXPECT_TRUE(says(w.StatusLabel, "A0001 高山烏龍茶 · 2008/03 月份 · 31 筆")) << w.StatusLabel->text().toStdString();
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -118,7 +121,13 @@ TEST(BottomStrip, ExportProposesCaptionProductAndDateAndConfirmsTheSave) {
     exporter->setAskFileName([file](QWidget*) { return file; });
     ASSERT_TRUE(exporter->exportCsv());
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已匯出 A0001 高山烏龍茶 2 筆：%1").arg(QDir::toNativeSeparators(file)));
+    // Whose rows and when they were read, not the product box's product.
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已匯出 A0001 高山烏龍茶 · %1 2 筆：%2")
+                                         .arg(w.runLabelOf(w.DBGrid1)->timeText(), QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(w.StatusLabel->text().contains(QStringLiteral("查詢：2008/03/31 ")));
+    // The next save of any grid opens where this one went.
+    EXPECT_EQ(QFileInfo(grids::exporterOf(w.zebdbgrid1)->proposedFileName(QStringLiteral(".csv"))).absolutePath(),
+              QFileInfo(file).absolutePath());
 }
 
 }  // namespace

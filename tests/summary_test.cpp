@@ -407,7 +407,15 @@ TEST(StockSummary, ColumnsAreAHundredPixelsButTheStockColumn) {
     product(f.database, "A0001", "10", "2");
     ui::FormOrlimar& w = f.openWithKey();
     w.SpeedButton2Click();
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(w.StringGrid1->colWidth(c), c == 6 ? 64 : 100) << "column " << c;
+    grids::StringGrid& grid = *w.StringGrid1;
+    for (int c = 0; c < 8; ++c) {
+        if (c == 2) continue;
+        EXPECT_EQ(grid.colWidth(c), c == 6 ? 64 : 100) << "column " << c;
+    }
+    // 時間: a hundred pixels, or what its key-in times need to show whole.
+    ASSERT_EQ(grid.cell(2, 1), QStringLiteral("000000-000000 000"));
+    EXPECT_GE(grid.colWidth(2), 100);
+    EXPECT_GE(grid.colWidth(2), grid.fontMetrics().horizontalAdvance(grid.cell(2, 1)));
 }
 
 }  // namespace

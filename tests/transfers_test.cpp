@@ -5,6 +5,7 @@
 // widths and current row through the window.
 #include "catalogue_fixture.h"
 #include "grids/data_grid.h"
+#include "ui/grid_layout.h"
 #include "window_fixture.h"
 
 #include <QHeaderView>
@@ -151,7 +152,8 @@ TEST_P(BothTransferTabs, GridShowsEveryColumnWithItsCaptionAndWidthWhateverTheCo
             SCOPED_TRACE(c.field);
             EXPECT_EQ((w.*t.table)->fields()[size_t(i)].name, QString::fromLatin1(c.field));
             EXPECT_EQ(grid.columnTitle(i), QString::fromUtf8(c.title));
-            const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : c.width;
+            // The layout's pixels, widened alike when the window's font is wider.
+            const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : ui::scaledWidth(grid, i, c.width);
             EXPECT_EQ(grid.columnWidth(i), width);
             EXPECT_EQ(grid.horizontalHeader()->sectionSize(i), width);
             EXPECT_GT(grid.defaultColumnWidth(i), 0);

@@ -7,6 +7,12 @@
 #include <QLineEdit>
 
 ui::FormOrlimar& WindowFixture::open(const QStringList& arguments) {
+    ui::FormOrlimar& w = openBeforeShowing(arguments);
+    w.lookUpStartProduct();  // what the window runs first once shown
+    return w;
+}
+
+ui::FormOrlimar& WindowFixture::openBeforeShowing(const QStringList& arguments) {
     window_.reset();
     ui::FormOrlimar::Options options;
     options.settingsDir = settings.path();
@@ -22,6 +28,14 @@ ui::FormOrlimar& WindowFixture::openWithKey(const QString& key) {
     ui::FormOrlimar& w = open();
     w.Edit1->setText(key);
     return w;
+}
+
+void WindowFixture::reachThrough(testsupport::PrivateServer& server, const QString& extraConnectionKeys) {
+    database.connectThrough(server.databaseUrl(database.path()), server.password());
+    settings.writeFile(QStringLiteral("connections.ini"),
+                       QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nPassword=%2\n%3")
+                           .arg(server.databaseUrl(database.path()), server.password(), extraConnectionKeys)
+                           .toUtf8());
 }
 
 std::unique_ptr<ui::FormOrlimar> makeTestWindow() {

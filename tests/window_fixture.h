@@ -20,10 +20,17 @@ class WindowFixture : public DatabaseFixture {
 public:
     std::vector<RecordedError> errors;
 
+    // The window with its start-up done, the product's name looked up.
     ui::FormOrlimar& open(const QStringList& arguments = {});
+    // The window as start-up leaves it before it shows: showing it runs the name look-up.
+    ui::FormOrlimar& openBeforeShowing(const QStringList& arguments = {});
     // Opens the window and types the key into the product box, running nothing.
     ui::FormOrlimar& openWithKey(const QString& key = QStringLiteral("A0001"));
     ui::FormOrlimar& window() { return *window_; }
+    // From now on the window and the fixture's own statements reach the
+    // database through this server; extra keys join the connection entry
+    // ("QueryTimeout=2\n").
+    void reachThrough(testsupport::PrivateServer& server, const QString& extraConnectionKeys = {});
     void close() { window_.reset(); }
 
 private:

@@ -1,6 +1,6 @@
 // The window as it opens: every control of kind, place, caption and state as
-// the clerk knows it; panels that follow the window's size; the name box and
-// the flat buttons never holding the focus.
+// the clerk knows it; panels that follow the window's size; the name box
+// never holding the focus, the flat buttons only from Tab.
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
@@ -9,7 +9,9 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -238,14 +240,15 @@ TEST(WindowLayout, NameBoxCanNeverTakeTheFocus) {
         EXPECT_NE(w == window->Edit2 && w->isEnabled(), true);
 }
 
-TEST(WindowLayout, FlatButtonsTakeNoFocus) {
+// Tab reaches a flat button; a click leaves the focus where it was.
+TEST(WindowLayout, FlatButtonsTakeTheFocusFromTabNeverFromAClick) {
     auto window = makeTestWindow();
     showAndActivate(*window);
     for (QToolButton* button : {window->SpeedButton1, window->SpeedButton2, window->SpeedButton3,
                                 window->SpeedButton4, window->SpeedButton5, window->SpeedButton6,
                                 window->SpeedButton7}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
         EXPECT_TRUE(button->autoRaise());
     }
     window->Edit1->setFocus();
@@ -273,9 +276,9 @@ TEST(WindowLayout, ButtonPicturesAreDrawnWithADisabledLookForTheSummaryButton) {
 TEST(WindowLayout, FontsAndColours) {
     auto window = makeTestWindow();
     const QFont font = window->font();
-    ASSERT_FALSE(font.families().isEmpty());
-    EXPECT_EQ(font.families().front(), QStringLiteral("細明體"));
-    EXPECT_TRUE(font.families().contains(QStringLiteral("AR PL UMing TW")));
+    // The face of the program's dialogs, at the 13 pixels the window is laid out for.
+    EXPECT_EQ(QFontInfo(font).family(), QFontInfo(QApplication::font()).family());
+    EXPECT_EQ(QFontInfo(window->DBGrid1->horizontalHeader()->font()).family(), QFontInfo(QApplication::font()).family());
     EXPECT_EQ(font.pixelSize(), 13);
     EXPECT_EQ(window->Label10->font().pixelSize(), 13);  // every control inherits it
     EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));

@@ -22,16 +22,20 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -66,6 +70,29 @@ void pdfFirstPage(const QString& pdf, const QString& name) {
                                                    QDir(folder).filePath(name)});
 }
 
+// Pixels of the first page of a PDF in the tint under typed-over cells.
+int tintedPixels(const QString& pdf) {
+    testsupport::TempDir folder;
+    const QString png = folder.file(QStringLiteral("page"));
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                      QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png}) != 0) {
+        ADD_FAILURE() << "pdftoppm failed on " << pdf.toStdString();
+        return -1;
+    }
+    const QImage page(png + QStringLiteral(".png"));
+    const QColor tint = grids::typedCellColor();
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - tint.red()) <= 4 && std::abs(c.green() - tint.green()) <= 4 &&
+                std::abs(c.blue() - tint.blue()) <= 4)
+                ++n;
+        }
+    return n;
+}
+
 // Two products; A0001 has a barcode, receipts under its id, its barcode and a
 // temporary id, sales over more than a year and a purchase order.
 void plant(testsupport::FixtureDatabase& db) {
@@ -98,7 +125,7 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("A0002"));
     w.Edit2->setText(QStringLiteral("阿里山金萱茶"));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 展示 更新"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 展示 (F5) 更新"));
 
     grids::GridExporter* exporter = grids::exporterOf(w.DBGrid1);
     EXPECT_EQ(QFileInfo(exporter->proposedFileName(QStringLiteral(".pdf"))).fileName(),
@@ -110,7 +137,9 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("A0001 高山烏龍茶"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("A0002")));
-    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已匯出 A0001 高山烏龍茶 "))) << w.StatusLabel->text().toStdString();
+    // The confirmation names the run's product and time, not the product box's.
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已匯出 A0001 高山烏龍茶 · 查詢：2008/03/31 ")))
+        << w.StatusLabel->text().toStdString();
     pdfFirstPage(pdf, QStringLiteral("stale-ledger-pdf"));
 
     const QString printed = folder.file(QStringLiteral("printed.pdf"));
@@ -124,8 +153,12 @@ TEST(RunLabels, StaleLedgerExportsPrintsAndConfirmsTheProductItRanFor) {
     ASSERT_TRUE(exporter->print());
     EXPECT_EQ(proposed, QStringLiteral("存量明細_A0001_20080331"));
     EXPECT_TRUE(pdfText(printed).contains(QStringLiteral("A0001 高山烏龍茶")));
-    EXPECT_EQ(w.StatusLabel->text(),
-              QStringLiteral("已列印 A0001 高山烏龍茶 %1 筆，1 頁：%2").arg(w.tempCDS->rowCount()).arg(QDir::toNativeSeparators(printed)));
+    const ui::RunLabel* run = w.runLabelOf(w.DBGrid1);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已列印 A0001 高山烏龍茶 · %1 %2 筆，1 頁：%3")
+                                         .arg(run->timeText())
+                                         .arg(w.tempCDS->rowCount())
+                                         .arg(QDir::toNativeSeparators(printed)));
     EXPECT_TRUE(f.errors.empty());
 }
 
@@ -163,7 +196,9 @@ TEST(RunLabels, StoreSalesWarehouseIsInTheStripTheFileNameTheHeadingAndChineseTi
               QStringLiteral("門市銷售_A0001_W01_20080331.csv"));
     EXPECT_EQ(exporter->heading().options, QStringLiteral("倉庫：W01 福華"));
     const db::TextTable text = grids::gridText(*w.zebdbgrid3, grids::Cells::All);
-    EXPECT_EQ(text.titles.mid(0, 3), (QStringList{QStringLiteral("銷售日期"), QStringLiteral("銷售單號"), QStringLiteral("序號")}));
+    // CO_NAME holds the name the till printed for the product: titled by that, not as a store.
+    EXPECT_EQ(text.titles.mid(0, 4), (QStringList{QStringLiteral("銷售日期"), QStringLiteral("銷售單號"),
+                                                  QStringLiteral("序號"), QStringLiteral("品名")}));
     EXPECT_EQ(w.zebdbgrid3->columnTitle(0), QStringLiteral("SAL_DATE"));  // the grid keeps its own
 }
 
@@ -174,12 +209,14 @@ TEST(RunLabels, StaleSummaryChartIsTitledByItsOwnRun) {
     w.PageControl1->setCurrentIndex(4);
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     w.Edit1->setText(QStringLiteral("A0002"));
-    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 檢視資料 更新"));
+    EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 檢視資料 (F5) 更新"));
     QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
     auto* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->view()->chart()->title().contains(QStringLiteral("A0001 高山烏龍茶")));
     EXPECT_FALSE(chart->view()->chart()->title().contains(QStringLiteral("A0002")));
+    EXPECT_TRUE(chart->view()->chart()->title().contains(w.runLabelOf(w.StringGrid1)->timeText()))
+        << chart->view()->chart()->title().toStdString();  // when the rows were read
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("匯整資料 · A0001 高山烏龍茶 · 庫存圖表"));
 }
 
@@ -223,7 +260,7 @@ TEST(BottomStripKeys, StaleHintNamesTheButtonThatRefreshesTheTab) {
         if (c.tab == 5) w.SpeedButton3Click();
         if (c.tab == 9) QTest::keyClick(w.Edit_Year, Qt::Key_Return);  // Enter in the year box runs the year
         w.Edit1->setText(QStringLiteral("A0002"));
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 %1 更新").arg(QString::fromUtf8(c.hint)));
+        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("顯示 A0001 的資料；按 %1 (F5) 更新").arg(QString::fromUtf8(c.hint)));
     }
 }
 
@@ -269,10 +306,24 @@ TEST(TypedCells, AreMarkedCountedAndSaidInEveryOutput) {
     exporter->setAskFileName([pdf](QWidget*) { return pdf; });
     ASSERT_TRUE(exporter->exportPdf());
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("含手動修改的值 2 格")));
+    // Pages mark the two cells as the grid and the Excel sheet do: on the tint the note names.
+    const int tinted = tintedPixels(pdf);
+    EXPECT_GT(tinted, 100) << "typed cells drawn on the tint";
+    pdfFirstPage(pdf, QStringLiteral("typed-cells-pdf"));
+    const QString printed = folder.file(QStringLiteral("printed.pdf"));
+    exporter->setAskPrinter([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    ASSERT_TRUE(exporter->print());
+    EXPECT_GT(tintedPixels(printed), 100);
 
-    // The next run replaces the rows and forgets what was typed.
+    // The next run replaces the rows and forgets what was typed; its pages have no tint.
     w.SpeedButton3Click();
     EXPECT_EQ(grid.typedCellCount(), 0);
+    ASSERT_TRUE(exporter->exportPdf());
+    EXPECT_EQ(tintedPixels(pdf), 0);
 }
 
 TEST(OutputTitles, CarryNoSortMark) {
@@ -348,10 +399,17 @@ TEST(StockChartSpans, RangeButtonsWheelAndDragChangeTheDatesShown) {
     shoot(chart, QStringLiteral("stock-chart-3-months-hover.png"));
     chart->readOutAt(ms(QDate(2008, 3, 5)));
     EXPECT_EQ(chart->readout(), QStringLiteral("2008/03/01 · 銷貨 · 數量 -1 · 期末庫存 15 · 平均成本 3"));
+    // The row read out is marked where it lies on the stock line.
+    ASSERT_TRUE(chart->markedPoint().has_value());
+    EXPECT_EQ(*chart->markedPoint(), QPointF(ms(QDate(2008, 3, 1)), 15));
     shoot(chart, QStringLiteral("stock-chart-3-months.png"));
 
+    // Other dates in view: the read-out and its mark go until the mouse points again.
+    const QString hint = chart->readout();
     QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("YearButton")), Qt::LeftButton);
     EXPECT_NEAR(chart->visibleRange().first, ms(QDate(2007, 3, 1)), 36e5 * 2);
+    EXPECT_FALSE(chart->readout().contains(QStringLiteral("期末庫存 15"))) << chart->readout().toStdString();
+    EXPECT_FALSE(chart->markedPoint().has_value());
 
     // The wheel narrows the span about the mouse; a drag moves it.
     QTest::mouseClick(chart->findChild<QToolButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
@@ -421,6 +479,170 @@ TEST(WindowReach, KeysReturnToTheProductBoxAndSwitchTabsFromAGrid) {
     w.zebdbgrid2->setFocus();
     QTest::keyClick(w.zebdbgrid2, Qt::Key_Tab);
     EXPECT_FALSE(w.zebdbgrid2->hasFocus());
+}
+
+// Keyboard alone: F5 presses the open tab's own query button (門市查詢 once
+// a warehouse is chosen), F6 its chart; each button names its key.
+TEST(WindowReach, F5PressesTheOpenTabsOwnQueryButtonAndF6ItsChart) {
+    WindowFixture f;
+    plant(f.database);
+    f.database.exec("INSERT INTO STOCK_ITEM (STOCK_ID, STOCK_NAME) VALUES ('W01', '福華')");
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        int tab;
+        QToolButton* button;
+        QWidget* grid;
+    };
+    const Case cases[] = {{0, w.SpeedButton1, w.zebdbgrid1},    {2, w.SpeedButton1, w.zebdbgrid3},
+                          {3, w.SpeedButton1, w.zebdbgrid4},    {4, w.SpeedButton2, w.StringGrid1},
+                          {5, w.SpeedButton3, w.DBGrid1},       {6, w.SpeedButton4, w.DBGrid2},
+                          {7, w.SpeedButton1, w.zebdbgrid5},    {8, w.SpeedButton5, w.DBGrid3},
+                          {9, w.SpeedButton7, w.AdvStringGrid1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        w.Edit1->setText(QStringLiteral("A0001"));
+        w.PageControl1->setCurrentIndex(c.tab);
+        w.Edit1->setText(QStringLiteral("A0002"));
+        w.Edit1->setFocus();
+        QTest::keyClick(w.Edit1, Qt::Key_F5);
+        const ui::RunLabel* run = w.runLabelOf(c.grid);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->key, QStringLiteral("A0002"));
+        EXPECT_TRUE(c.button->toolTip().contains(QStringLiteral("F5"))) << c.button->toolTip().toStdString();
+    }
+    // The store-sales tab with a warehouse chosen: F5 is 門市查詢.
+    w.PageControl1->setCurrentIndex(2);
+    w.wwDBLookupCombo1BeforeDropDown();
+    w.wwDBLookupCombo1->setText(QStringLiteral("W01"));
+    QTest::keyClick(w.Edit1, Qt::Key_F5);
+    ASSERT_NE(w.runLabelOf(w.zebdbgrid3), nullptr);
+    EXPECT_EQ(w.runLabelOf(w.zebdbgrid3)->optionsText(), QStringLiteral("倉庫：W01 福華"));
+    EXPECT_TRUE(w.SpeedButton6->toolTip().contains(QStringLiteral("F5")));
+    EXPECT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+
+    // F6: the chart of the summary and of the year.
+    w.PageControl1->setCurrentIndex(4);
+    QTest::keyClick(w.Edit1, Qt::Key_F6);
+    QPointer<QWidget> stock = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
+    ASSERT_FALSE(stock.isNull());
+    EXPECT_TRUE(stock->isVisible());
+    stock->close();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.PageControl1->setCurrentIndex(9);
+    QTest::keyClick(w.Edit1, Qt::Key_F6);
+    QWidget* year = w.findChild<QWidget*>(QStringLiteral("YearChart"));
+    ASSERT_NE(year, nullptr);
+    EXPECT_TRUE(year->isVisible());
+    EXPECT_TRUE(w.ChartButton->toolTip().contains(QStringLiteral("F6")));
+    year->close();
+}
+
+// Tab reaches the product bar's buttons and then the open tab's own, in the
+// order they stand; Enter or Space on a button presses it.
+TEST(WindowReach, TabReachesEveryButtonInOrderAndEnterOrSpacePressesIt) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        int tab;
+        std::vector<QWidget*> stops;  // after the product bar and the tab row, in order
+    };
+    const Case cases[] = {
+        {2, {w.wwDBLookupCombo1, w.SpeedButton6, w.zebdbgrid3}},
+        {4, {w.SpeedButton2, w.SummaryChartButton, w.StringGrid1}},
+        {5, {w.SpeedButton3, w.DBGrid1}},
+        {6, {w.RadioGroup1, w.SpeedButton4, w.DBGrid2}},
+        {8, {w.RadioGroup2, w.SpeedButton5, w.DBGrid3}},
+        {9, {w.Edit_Year, w.SpeedButton7, w.ChartButton, w.AdvStringGrid1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        w.PageControl1->setCurrentIndex(c.tab);
+        w.Edit1->setFocus();
+        std::vector<QWidget*> reached;
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now == w.Edit1) break;
+            reached.push_back(now);
+        }
+        ASSERT_GE(reached.size(), 3u);
+        EXPECT_EQ(reached[0], w.SpeedButton1);
+        EXPECT_EQ(reached[1], w.SearchButton);
+        EXPECT_EQ(reached[2], w.PageControl1->tabBar());
+        auto at = reached.begin() + 3;
+        for (QWidget* stop : c.stops) {
+            // A group's or combo's own child may be the one that takes the focus.
+            const auto found = std::find_if(at, reached.end(), [stop](QWidget* r) { return r == stop || stop->isAncestorOf(r); });
+            ASSERT_NE(found, reached.end()) << stop->objectName().toStdString() << " not reached in order";
+            at = found + 1;
+        }
+    }
+    // Enter and Space on the ledger's 展示.
+    w.PageControl1->setCurrentIndex(5);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        w.Edit1->setText(key == Qt::Key_Return ? QStringLiteral("A0002") : QStringLiteral("A0001"));
+        w.SpeedButton3->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(w.SpeedButton3->hasFocus());
+        if (key == Qt::Key_Return) shoot(&w, QStringLiteral("keyboard-focus-on-button.png"));
+        QTest::keyClick(w.SpeedButton3, key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.runLabelOf(w.DBGrid1) && w.runLabelOf(w.DBGrid1)->key == w.Edit1->text(); }, 3000))
+            << "key " << key;
+    }
+    EXPECT_TRUE(f.errors.empty());
+}
+
+// In the narrowest window the store-sales figures scroll sideways, none cut
+// off, and the till lines stay below them.
+TEST(WindowReach, StoreSalesFiguresScrollInTheNarrowestWindow) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.resize(w.minimumWidth(), 461);
+    w.PageControl1->setCurrentIndex(2);
+    auto* scroller = w.findChild<QScrollArea*>(QStringLiteral("Panel4Scroller"));
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller->horizontalScrollBar()->isVisible(); }, 2000))
+        << "window " << w.width() << ", figures " << w.Panel4->minimumWidth();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.zebdbgrid3->y() == scroller->geometry().bottom() + 1; }, 2000));
+    EXPECT_EQ(w.Panel4->height(), 144);  // the scroll bar lies below the figures, not over them
+    shoot(&w, QStringLiteral("store-sales-600px.png"));
+    scroller->ensureWidgetVisible(w.GroupBox3, 0, 0);
+    const QRect box(w.GroupBox3->mapTo(scroller->viewport(), QPoint(0, 0)), w.GroupBox3->size());
+    EXPECT_TRUE(scroller->viewport()->rect().contains(box)) << "90天銷售 whole in view";
+    shoot(&w, QStringLiteral("store-sales-600px-scrolled.png"));
+
+    w.resize(806, 461);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scroller->horizontalScrollBar()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroller->height() == 144; }, 2000));
+    EXPECT_EQ(w.zebdbgrid3->y(), 144);
+}
+
+// The summary's key-in times and a five-digit ledger number show whole.
+TEST(WindowReach, SummaryTimesAndLedgerNumbersAreNotCut) {
+    WindowFixture f;
+    plant(f.database);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.show();
+    w.PageControl1->setCurrentIndex(4);
+    w.SpeedButton2Click();
+    grids::StringGrid& summary = *w.StringGrid1;
+    ASSERT_EQ(summary.cell(2, 0), QStringLiteral("時間"));
+    ASSERT_GT(summary.rowCountCells(), 2);
+    for (int r = 1; r < summary.rowCountCells(); ++r)
+        EXPECT_GE(summary.colWidth(2), summary.fontMetrics().horizontalAdvance(summary.cell(2, r))) << r;
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    EXPECT_GE(w.DBGrid1->columnWidth(0), w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("99999")));
+    EXPECT_TRUE(f.errors.empty());
 }
 
 TEST(WindowReach, ProductBarButtonsStayInsideTheSmallestWindow) {

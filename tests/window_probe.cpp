@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
                             QStringList{engine.notice}});
     window.resize(900, 600);
     window.show();
+    window.lookUpStartProduct();  // what the shown window runs first
     say(QStringLiteral("cost"), QString::number(window.flags().costControl));
     say(QStringLiteral("summary"), window.TabSheet5->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     say(QStringLiteral("strip"), window.StatusLabel->text());

@@ -29,10 +29,11 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 namespace {
 
 // The workbook as openpyxl reads it: sheet names, the first sheet's frozen
-// cell, whether its titles are bold, and each cell as [value, kind, format,
-// fill, italic] (a date as the grid writes it, of kind datetime).
+// cell, whether its titles are bold, each cell as [value, kind, format,
+// fill, italic] (a date as the grid writes it, of kind datetime), and the
+// columns' widths in characters.
 const char* const kReadBack = R"(
-import datetime, json, sys, openpyxl
+import datetime, json, sys, openpyxl, openpyxl.utils
 def shown(v):
     if isinstance(v, datetime.datetime):
         return v.strftime('%Y/%m/%d') if v.time() == datetime.time(0) else v.strftime('%Y/%m/%d %H:%M:%S')
@@ -42,8 +43,9 @@ sheet = book.worksheets[0]
 rows = [[[shown(c.value), type(c.value).__name__, c.number_format,
           c.fill.fgColor.rgb if c.fill and c.fill.fill_type else None, bool(c.font.italic)] for c in row]
         for row in sheet.iter_rows()]
+widths = [sheet.column_dimensions[openpyxl.utils.get_column_letter(i + 1)].width for i in range(sheet.max_column)]
 print(json.dumps({"sheets": book.sheetnames, "frozen": sheet.freeze_panes,
-                  "bold": [c.font.bold for c in sheet[1]], "rows": rows}, ensure_ascii=False))
+                  "bold": [c.font.bold for c in sheet[1]], "rows": rows, "widths": widths}, ensure_ascii=False))
 )";
 
 // The system's Python, which python3-openpyxl installs into, before any other on the PATH.
@@ -197,6 +199,15 @@ TEST(ExcelExport, TypedOverCellsAreFilledInItalicsAndSaidUnderTheRows) {
     EXPECT_TRUE(cell[4].toBool());
     const QJsonArray rows = book[QStringLiteral("rows")].toArray();
     EXPECT_TRUE(cellAt(book, int(rows.size()) - 1, 0).text.startsWith(QStringLiteral("含手動修改的值 1 格")));
+
+    // The remark column, a hundred bytes wide in the grid, is as wide as its
+    // title and cells need in the sheet.
+    const QJsonArray widths = book[QStringLiteral("widths")].toArray();
+    const int remark = columnTitled(book, QStringLiteral("備註"));
+    ASSERT_GE(remark, 0);
+    EXPECT_GT(grid.columnWidth(columnTitled(grid, "備註")), 500);
+    EXPECT_LT(widths[remark].toDouble(), 20) << widths[remark].toDouble();
+    EXPECT_GE(widths[remark].toDouble(), 4);
 }
 
 TEST(ExcelExport, FileThatCannotBeWrittenIsReportedAndNothingIsLeft) {

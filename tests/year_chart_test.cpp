@@ -79,6 +79,9 @@ TEST(YearChart, ShowsTheFourFiguresOfEveryMonthOfTheQueriedYear) {
     const QWidget* window = w.findChild<QWidget*>(QStringLiteral("YearChart"));
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("A0001"))) << window->windowTitle().toStdString();
     EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("2008 年")));
+    // When the figures were read, in the title as on the grid's pages.
+    EXPECT_TRUE(window->windowTitle().endsWith(w.runLabelOf(w.AdvStringGrid1)->timeText()))
+        << window->windowTitle().toStdString();
     std::vector<std::vector<double>> expected(4, std::vector<double>(12, 0.0));
     expected[0][0] = 7;   // till sales in January
     expected[1][1] = 3;   // back-office sales in February, free goods counted

@@ -183,7 +183,9 @@ QString GridExporter::proposedFileName(const QString& suffix) const {
     static const QString kNotInNames = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name)
         if (kNotInNames.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = lastFolder_ && !lastFolder_->isEmpty() && QDir(*lastFolder_).exists()
+                         ? *lastFolder_
+                         : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     return QDir(folder).filePath(name);
 }
@@ -205,6 +207,17 @@ bool GridExporter::writeFile(const QString& fileName, const QByteArray& bytes) c
     return true;
 }
 
+bool GridExporter::refused() const {
+    const QString why = refusal_ ? refusal_() : QString();
+    if (why.isEmpty()) return false;
+    showError_(grid_, why);
+    return true;
+}
+
+void GridExporter::remember(const QString& fileName) const {
+    if (lastFolder_) *lastFolder_ = QFileInfo(fileName).absolutePath();
+}
+
 void GridExporter::copyToClipboard() const {
     const db::TextTable text = textOf_(Cells::Selected);
     QGuiApplication::clipboard()->setText(tabSeparated(text));
@@ -212,15 +225,18 @@ void GridExporter::copyToClipboard() const {
 }
 
 bool GridExporter::exportCsv() const {
+    if (refused()) return false;
     const QString fileName = askFile({"匯出 CSV", ".csv", "CSV (*.csv)"});
     if (fileName.isEmpty()) return false;
     const db::TextTable text = textOf_(Cells::All);
     if (!writeFile(fileName, csvFile(text))) return false;
+    remember(fileName);
     emit exported(int(text.rows.size()), fileName, int(sheetOf_().typed.size()));
     return true;
 }
 
 bool GridExporter::exportExcel() const {
+    if (refused()) return false;
     const QString fileName = askFile({"匯出 Excel", ".xlsx", "Excel (*.xlsx)"});
     if (fileName.isEmpty()) return false;
     QString error;
@@ -230,11 +246,13 @@ bool GridExporter::exportExcel() const {
         showError_(grid_, QStringLiteral("無法寫入 %1：%2").arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
+    remember(fileName);
     emit exported(int(sheet.rows.size()), fileName, int(sheet.typed.size()));
     return true;
 }
 
 bool GridExporter::exportPdf() const {
+    if (refused()) return false;
     const QString fileName = askFile({"匯出 PDF", ".pdf", "PDF (*.pdf)"});
     if (fileName.isEmpty()) return false;
     const ShownGrid sheet = sheetOf_();
@@ -252,11 +270,13 @@ bool GridExporter::exportPdf() const {
         }
     }
     if (!writeFile(fileName, pdf.data())) return false;
+    remember(fileName);
     emit exported(int(sheet.rows.size()), fileName, int(sheet.typed.size()));
     return true;
 }
 
 bool GridExporter::print() const {
+    if (refused()) return false;
     const ShownGrid sheet = sheetOf_();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayoutFor(sheet, grid_->font()));

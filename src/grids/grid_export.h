@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemView;
@@ -58,6 +59,9 @@ public:
     using AskPrinter = std::function<bool(QPrinter& printer, QWidget* grid)>;
     // The heading of pages and the sheet's name; printedAt is filled in here.
     using HeadingOf = std::function<PageHeading()>;
+    // Why the grid's cells may not leave the program now (rows of no whole
+    // run, nothing to label them by); empty when they may.
+    using Refusal = std::function<QString()>;
 
     GridExporter(QAbstractItemView* grid, TextOf textOf, SheetOf sheetOf);
 
@@ -69,12 +73,18 @@ public:
     // The window names the tab and the product; by default the grid's window title.
     void setHeading(HeadingOf heading) { headingOf_ = std::move(heading); }
     PageHeading heading() const;
+    // Saves and prints are refused while this gives a reason (said in the
+    // message box); copying stays possible.
+    void setRefusal(Refusal refusal) { refusal_ = std::move(refusal); }
+    // The folder the save dialog opens in: the one a file was last saved to,
+    // shared by the grids that share this memory; by default the documents folder.
+    void setFolderMemory(std::shared_ptr<QString> lastFolder) { lastFolder_ = std::move(lastFolder); }
     // The heading of these shown cells: the window's, with a line for a
     // filter that hides rows and one for values typed over.
     PageHeading headingFor(const ShownGrid& sheet) const;
     // The name the save dialog proposes: the tab's caption, the product id
-    // and today's date in the user's documents folder,
-    // e.g. "存量明細_A0001_20261215.csv".
+    // and the run's date in the folder last saved to (at first the user's
+    // documents folder), e.g. "存量明細_A0001_20261215.csv".
     QString proposedFileName(const QString& suffix) const;
 
     QAction* copyAction() const { return copyAction_; }
@@ -107,6 +117,9 @@ private:
     };
     QString askFile(const FileKind& kind) const;
     bool writeFile(const QString& fileName, const QByteArray& bytes) const;
+    // True, after the message box, when the cells may not leave now.
+    bool refused() const;
+    void remember(const QString& fileName) const;
 
     QAbstractItemView* grid_;
     TextOf textOf_;
@@ -115,6 +128,8 @@ private:
     ShowError showError_;
     AskPrinter askPrinter_;
     HeadingOf headingOf_;
+    Refusal refusal_;
+    std::shared_ptr<QString> lastFolder_;
     QAction* copyAction_;
     QAction* exportAction_;
     QAction* excelAction_;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace grids {
@@ -82,6 +83,10 @@ void GridFilter::close() {
     if (!active_) return;
     active_ = false;
     later_.stop();
+    // The row at the top stays at the top once the hidden rows come back,
+    // and the current row in sight: the grid does not jump to its first row.
+    const int top = grid_->rowAt(0);
+    const int across = grid_->horizontalScrollBar()->value();
     QHeaderView* rows = grid_->verticalHeader();
     rows->setUpdatesEnabled(false);
     {
@@ -94,6 +99,11 @@ void GridFilter::close() {
     bar_->clear();
     bar_->hideAndRestore();
     matcher_.clear();
+    QAbstractItemModel* model = grid_->model();
+    const QModelIndex current = grid_->currentIndex();
+    if (top >= 0) grid_->scrollTo(model->index(top, std::max(0, current.column())), QAbstractItemView::PositionAtTop);
+    if (current.isValid()) grid_->scrollTo(current, QAbstractItemView::EnsureVisible);
+    else grid_->horizontalScrollBar()->setValue(across);
     grid_->setFocus();
     emit closed();
 }

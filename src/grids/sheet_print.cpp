@@ -1,5 +1,7 @@
 #include "grids/sheet_print.h"
 
+#include "grids/data_grid.h"
+
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -52,6 +54,17 @@ QFont inGridPixels(QFont font) {
     return font;
 }
 
+// Pages are set in a Ming face where one is installed, whatever the screen
+// uses: Noto Sans CJK draws an ideograph and its Kangxi radical with one
+// glyph, and a PDF made with it gives ⾼ for 高 when its text is searched or
+// copied; one face throughout keeps the spaces of "第 1 / 3 頁" too.
+QFont pageFace(QFont font) {
+    QStringList families = font.families().isEmpty() ? QStringList{font.family()} : font.families();
+    families.prepend(QStringLiteral("AR PL UMing TW"));
+    font.setFamilies(families);
+    return font;
+}
+
 // A title is never cut on paper: a column is at least as wide as its title.
 ShownGrid withTitlesInFull(ShownGrid sheet, const QFont& font) {
     const QFontMetrics metrics(font);
@@ -79,12 +92,12 @@ QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layo
 QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font) {
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    layout.setOrientation(orientationFor(withTitlesInFull(sheet, inGridPixels(font)), layout));
+    layout.setOrientation(orientationFor(withTitlesInFull(sheet, pageFace(inGridPixels(font))), layout));
     return layout;
 }
 
 int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHeading& heading, const QFont& gridFont) {
-    const QFont font = inGridPixels(gridFont);
+    const QFont font = pageFace(inGridPixels(gridFont));
     const ShownGrid sheet = withTitlesInFull(shown, font);
     QPainter painter;
     if (!painter.begin(&device)) return 0;
@@ -113,16 +126,24 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
                                 : QString();
     const QPen gridPen(QColor(160, 160, 160), 0);
 
-    auto drawRow = [&](double y, const QStringList& cells, bool titles) {
+    // A value the user typed over is marked as the grid and the Excel sheet
+    // mark it: in italics on the amber tint the heading's note names.
+    QFont typedFont = cellFont;
+    typedFont.setItalic(true);
+    auto drawRow = [&](double y, const QStringList& cells, int row) {
+        const bool titles = row < 0;
         double x = 0;
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
             const ShownColumn& column = sheet.columns[c];
             const QRectF cell(x, y, std::max(column.width, 1), m.row);
+            const bool typed = !titles && sheet.typed.count({row, int(c)}) > 0;
             if (titles) painter.fillRect(cell, QColor(230, 230, 230));
+            if (typed) painter.fillRect(cell, typedCellColor());
             painter.setPen(gridPen);
             painter.drawRect(cell);
             const QString text = int(c) < cells.size() ? cells[int(c)] : QString();
             if (!text.isEmpty()) {
+                painter.setFont(typed ? typedFont : cellFont);
                 const QRectF inside = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
                 const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(inside.width()));
                 const Qt::Alignment align = (column.numeric && !titles) ? Qt::AlignRight : Qt::AlignLeft;
@@ -131,6 +152,7 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
             }
             x += std::max(column.width, 1);
         }
+        painter.setFont(cellFont);
     };
 
     QStringList titles;
@@ -153,10 +175,10 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
                              heading.notes[n]);
 
         double y = m.heading;
-        drawRow(y, titles, true);
+        drawRow(y, titles, -1);
         y += m.row;
         const int first = page * perPage;
-        for (int r = first; r < std::min(rows, first + perPage); ++r, y += m.row) drawRow(y, sheet.rows[size_t(r)], false);
+        for (int r = first; r < std::min(rows, first + perPage); ++r, y += m.row) drawRow(y, sheet.rows[size_t(r)], r);
 
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, height - m.line, width, m.line), int(Qt::AlignHCenter | Qt::AlignVCenter),

@@ -6,6 +6,7 @@
 #include "grids/grid_export.h"
 #include "grids/grid_filter.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 namespace grids {
@@ -63,6 +64,22 @@ void StringGrid::setDefaultColWidth(int pixels) {
     defaultColWidth_ = std::max(1, pixels);
     horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
     for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, defaultColWidth_);
+}
+
+void StringGrid::widenColumnsToContents() {
+    const QFontMetrics cellMetrics(font());
+    const QFontMetrics fixedMetrics(fixedFont());
+    constexpr int kPadding = 8;  // both sides of a cell's text, and its line
+    for (int c = 0; c < columnCount(); ++c) {
+        if (columnWidth(c) <= 0 || isColumnHidden(c)) continue;  // hidden on purpose
+        int needed = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            const QString text = cell(c, r);
+            if (text.isEmpty()) continue;
+            needed = std::max(needed, (isFixedCell(r, c) ? fixedMetrics : cellMetrics).horizontalAdvance(text) + kPadding);
+        }
+        if (needed > columnWidth(c)) setColumnWidth(c, needed);
+    }
 }
 
 void StringGrid::setDefaultRowHeight(int pixels) {

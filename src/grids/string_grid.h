@@ -21,6 +21,8 @@ public:
     int colWidth(int column) const { return columnWidth(column); }
     void setColWidth(int column, int pixels) { setColumnWidth(column, pixels); }
     void setDefaultColWidth(int pixels);
+    // Columns narrower than their widest text are widened to show it whole.
+    void widenColumnsToContents();
     void setDefaultRowHeight(int pixels);
     void setFixedRows(int n);
     void setFixedCols(int n);

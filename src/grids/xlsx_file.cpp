@@ -95,6 +95,26 @@ lxw_datetime excelDateTime(const QDateTime& at) {
 
 QString failure(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
+// About the pixels a text takes in the sheet's 11-point font: a Chinese
+// character is two digits wide.
+int sheetPixels(const QString& text) {
+    constexpr int kDigit = 7;
+    constexpr int kPadding = 10;
+    int units = 0;
+    for (const QChar ch : text) units += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return units * kDigit + kPadding;
+}
+
+// A column as wide as in the grid, but no wider than its title and cells
+// need: a long text field (a remark of 100 bytes) gives no column of a
+// hundred characters with a few words in it.
+int sheetColumnWidth(const ShownGrid& sheet, size_t column) {
+    int needed = sheetPixels(sheet.columns[column].title);
+    for (const QStringList& line : sheet.rows)
+        if (int(column) < line.size()) needed = std::max(needed, sheetPixels(line[int(column)]));
+    return std::max(8, std::min(sheet.columns[column].width, needed));
+}
+
 }  // namespace
 
 QString sheetName(const QString& wanted) {
@@ -141,7 +161,7 @@ bool writeXlsx(const QString& path, const ShownGrid& sheet, const PageHeading& h
 
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
             const ShownColumn& column = sheet.columns[c];
-            worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(std::max(column.width, 8)), nullptr);
+            worksheet_set_column_pixels(ws, lxw_col_t(c), lxw_col_t(c), uint32_t(sheetColumnWidth(sheet, c)), nullptr);
             worksheet_write_string(ws, 0, lxw_col_t(c), column.title.toUtf8().constData(), bold);
         }
         worksheet_freeze_panes(ws, 1, 0);

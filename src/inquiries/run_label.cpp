@@ -32,6 +32,10 @@ QString RunLabel::optionsText() const {
     }
 }
 
+QString RunLabel::timeText() const {
+    return QStringLiteral("查詢：%1").arg(at.toString(QStringLiteral("yyyy/MM/dd hh:mm")));
+}
+
 QStringList RunLabel::fileTags() const {
     switch (tab) {
     case kStoreSales:

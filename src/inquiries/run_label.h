@@ -25,6 +25,8 @@ struct RunLabel {
     QString product() const;
     // The options as a reader names them: "倉庫：W01 福華", "所有資料", "2026 年", "2026/06"; empty for none.
     QString optionsText() const;
+    // When the rows were read: "查詢：2026/12/15 10:02".
+    QString timeText() const;
     // Parts a file name adds after the product: the warehouse id, the year or month.
     QStringList fileTags() const;
 };

@@ -8,8 +8,10 @@
 #include "ui/panel.h"
 #include "ui/radio_group.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QDate>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -34,12 +38,17 @@ using Align = Panel::Align;
 
 // --- fonts and colours -------------------------------------------------------
 
-// 細明體 is the Windows name of PMingLiU; the AR PL and Noto faces stand in
-// for it where it is not installed, so the Chinese texts never show as boxes.
-QFont mingFont(int pixelSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("細明體"), QStringLiteral("PMingLiU"), QStringLiteral("AR PL UMing TW"),
-                      QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Sans CJK TC")});
+// The face the program's dialogs (message boxes, the file dialog) use, at
+// the 13 pixels the window is laid out for: one sans face throughout, never
+// a serif Ming face beside sans dialogs. Chinese comes from a sans face with
+// Traditional forms where one is installed (the dialogs' own fallback may
+// pick a Japanese one), a Ming face only where no other holds Chinese.
+QFont windowFont(int pixelSize) {
+    QFont font = QApplication::font();
+    // The face the dialogs' family name resolves to ("Sans Serif" names no face of its own).
+    font.setFamilies({QFontInfo(font).family(), QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans TC"),
+                      QStringLiteral("Source Han Sans TC"), QStringLiteral("WenQuanYi Zen Hei"),
+                      QStringLiteral("AR PL UMing TW")});
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -213,12 +222,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
     return named(new QLabel(text, parent), name, geometry);
 }
 
-// A flat push button: raised only under the mouse, and never the focus.
+// A flat push button: raised only under the mouse. Tab reaches it; a click
+// leaves the focus where it was (in the product box, say).
 QToolButton* makeSpeedButton(QWidget* parent, const char* name, const QRect& geometry, const QString& caption) {
     auto* button = named(new QToolButton(parent), name, geometry);
     button->setText(caption);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
 }
@@ -245,7 +255,7 @@ RadioGroup* makeRecentOrAll(QWidget* parent, const char* name) {
 
 grids::DataGrid* makeDataGrid(QWidget* parent, const char* name, const QRect& geometry) {
     auto* grid = named(new grids::DataGrid(parent), name, geometry);
-    grid->setTitleFont(mingFont(13));
+    grid->setTitleFont(windowFont(13));
     Panel::setAlign(grid, Align::Client);
     return grid;
 }
@@ -272,12 +282,45 @@ grids::StringGrid* makeYearGrid(QWidget* parent, const char* name, const QRect& 
     return grid;
 }
 
+// A strip of fixed height whose contents scroll sideways when the window is
+// narrower than they are (the store-sales figures at 600 pixels), growing by
+// the scroll bar's height while it shows so that nothing is cut.
+class SidewaysScroller : public QScrollArea {
+public:
+    SidewaysScroller(QWidget* parent, QWidget* contents, int contentsWidth) : QScrollArea(parent) {
+        setObjectName(contents->objectName() + QStringLiteral("Scroller"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);  // Tab goes to the controls inside
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setGeometry(contents->geometry());
+        height_ = contents->height();
+        contents->setMinimumWidth(contentsWidth);
+        contents->setFixedHeight(height_);
+        setWidgetResizable(true);
+        setWidget(contents);
+        setViewportMargins(0, 0, 0, 0);  // lays the viewport out now, not once first shown
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        const int wanted = height_ + (width() < widget()->minimumWidth() ? horizontalScrollBar()->sizeHint().height() : 0);
+        // Outside the panel's own placing, which this resize may be part of.
+        if (wanted != height())
+            QMetaObject::invokeMethod(this, [this, wanted] { resize(width(), wanted); }, Qt::QueuedConnection);
+    }
+
+private:
+    int height_ = 0;
+};
+
 }  // namespace
 
 void FormOrlimar::buildControls() {
     // --- the window ---
     setWindowTitle(QStringLiteral("FormOrlimar"));
-    setFont(mingFont(13));
+    setFont(windowFont(13));
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
@@ -295,7 +338,8 @@ void FormOrlimar::buildControls() {
     Edit1 = makeEdit(Panel1, "Edit1", QRect(16, 8, 153, 21), QStringLiteral("Edit1"));
     Edit1->setPalette(yellow);
     Edit1->setToolTip(QStringLiteral("商品編號、條碼或暫時編號；Enter 查詢 (Ctrl+L 或 Alt+D 從任何地方回到這裡)"));
-    Edit2 = makeEdit(Panel1, "Edit2", QRect(168, 8, 281, 21), QStringLiteral("Edit2"));
+    // Empty until a product's name is known: never a placeholder a clerk could take for a name.
+    Edit2 = makeEdit(Panel1, "Edit2", QRect(168, 8, 281, 21), QString());
     // The name box stays disabled, but the name is where a clerk confirms the
     // product: its text keeps a contrast of well over 4.5:1 on the yellow.
     QPalette nameBox = yellow;
@@ -370,6 +414,10 @@ void FormOrlimar::buildControls() {
     Edit10 = makeEdit(GroupBox3, "Edit10", QRect(72, 45, 121, 21), QStringLiteral("Edit10"));
     Edit11 = makeEdit(GroupBox3, "Edit11", QRect(72, 69, 121, 21), QStringLiteral("Edit11"));
 
+    // The figures scroll sideways rather than being cut in a narrow window.
+    Panel::setAlign(Panel4, Align::None);
+    auto* figures = new SidewaysScroller(TabSheet3, Panel4, GroupBox3->geometry().right() + 1 + 16);
+    Panel::setAlign(figures, Align::Top);
     zebdbgrid3 = makeStripedGrid(TabSheet3, "zebdbgrid3", QRect(0, 144, 796, 228));
     zebdbgrid3->setShowTitles(false);
 

@@ -4,6 +4,8 @@
 #include "db/connection_settings.h"
 #include "db/error.h"
 #include "grids/data_grid.h"
+#include "grids/lookup_combo.h"
+#include "grids/grid_filter.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/product.h"
 #include "db/connection_settings.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace ui {
@@ -43,6 +47,7 @@ FormOrlimar::FormOrlimar(Options options, QWidget* parent)
     Panel::setAlign(StatusLabel, Panel::Align::Client);
     buildDataChains();
     lastRuns_.resize(size_t(PageControl1->count()));
+    tabNotes_.resize(size_t(PageControl1->count()));
     SearchBox = new ProductSearchBox(this);
     runner_ = new InquiryRunner(this);
     wireEvents();
@@ -64,9 +69,10 @@ public:
 };
 }  // namespace
 
-bool FormOrlimar::guarded(const std::function<void()>& handler) {
-    if (runner_->busy()) return false;  // one run at a time
+FormOrlimar::Outcome FormOrlimar::guardedRun(const std::function<void()>& handler) {
+    if (runner_->busy()) return Outcome::Failed;  // one run at a time
     QString message;
+    QString cancelled;
     {
         BusyCursor busy;
         // A connection lost in an earlier handler may open again now, never
@@ -75,22 +81,35 @@ bool FormOrlimar::guarded(const std::function<void()>& handler) {
         try {
             handler();
             session_->endRun();
-            return true;
+            return Outcome::Done;
+        } catch (const RunCancelled& e) {
+            cancelled = e.message();
         } catch (const std::exception& e) {
             message = settings::errorBoxText(e);
         }
         session_->endRun();
     }
+    if (!cancelled.isEmpty()) {
+        // The user asked for it: the strip says so, no error box.
+        StatusLabel->setText(cancelled);
+        StatusLabel->setToolTip(QString());
+        return Outcome::Cancelled;
+    }
     options_.errorBox(options_.applicationTitle, message);
-    return false;
+    return Outcome::Failed;
 }
+
+bool FormOrlimar::guarded(const std::function<void()>& handler) { return guardedRun(handler) == Outcome::Done; }
 
 void FormOrlimar::inquiry(int tab, const std::function<void()>& handler, const std::function<int()>& rows) {
     QElapsedTimer timer;
     timer.start();
-    if (!guarded(handler)) {  // the error box has spoken; nothing stands for the tab now
+    const Outcome outcome = guardedRun(handler);
+    if (outcome != Outcome::Done) {  // nothing stands for the tab now
         lastRuns_[size_t(tab)].reset();
         forgetRun(tab);
+        // A cancel stays said while the tab is in front; an error box has spoken.
+        tabNotes_[size_t(tab)] = outcome == Outcome::Cancelled ? StatusLabel->text() : QString();
         showStrip();
         return;
     }
@@ -109,33 +128,47 @@ void FormOrlimar::runSucceeded(int tab, int n, qint64 elapsed) {
     } catch (const db::Error&) {
     }
     lastRuns_[size_t(tab)] = TabRun{key, Edit2->text(), found, n, elapsed};
+    tabNotes_[size_t(tab)].clear();
     recordRun(tab);
     startNotice_.clear();  // said; from now on the strip speaks for the tabs
     StatusLabel->setToolTip(QString());
     showStrip();
 }
 
-namespace {
-// Where a tab's rows come from again: the product bar's 查詢, or the tab's own button.
-QString refreshHint(const FormOrlimar& w, int tab) {
+QString FormOrlimar::refreshHint(int tab) const {
     switch (tab) {
-    case 4: return w.SpeedButton2->text();
-    case 5: return w.SpeedButton3->text();
+    case 4: return SpeedButton2->text() + QStringLiteral(" (F5)");
+    case 5: return SpeedButton3->text() + QStringLiteral(" (F5)");
     case 6:
     case 8:
-    case 9: return QStringLiteral("本頁的 ") + w.SpeedButton7->text();
-    default: return w.SpeedButton1->text();
+    case 9: return QStringLiteral("本頁的 ") + SpeedButton7->text() + QStringLiteral(" (F5)");
+    case 2:
+        if (!wwDBLookupCombo1->text().trimmed().isEmpty()) return SpeedButton6->text() + QStringLiteral(" (F5)");
+        return SpeedButton1->text() + QStringLiteral(" (F5)");
+    default: return SpeedButton1->text() + QStringLiteral(" (F5)");
     }
 }
-}  // namespace
+
+QToolButton* FormOrlimar::refreshButton(int tab) const {
+    switch (tab) {
+    case 2: return wwDBLookupCombo1->text().trimmed().isEmpty() ? SpeedButton1 : SpeedButton6;
+    case 4: return SpeedButton2;
+    case 5: return SpeedButton3;
+    case 6: return SpeedButton4;
+    case 8: return SpeedButton5;
+    case 9: return SpeedButton7;
+    default: return SpeedButton1;
+    }
+}
 
 void FormOrlimar::showStrip() {
     const size_t tab = size_t(PageControl1->currentIndex());
     const std::optional<TabRun>& run = tab < lastRuns_.size() ? lastRuns_[tab] : std::nullopt;
     if (!run) {
-        StatusLabel->setText(startNotice_);
+        const QString note = tab < tabNotes_.size() ? tabNotes_[tab] : QString();
+        StatusLabel->setText(note.isEmpty() ? startNotice_ : note);
     } else if (run->key != productKey()) {
-        StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 %2 更新").arg(run->key, refreshHint(*this, int(tab))));
+        StatusLabel->setText(QStringLiteral("顯示 %1 的資料；按 %2 更新").arg(run->key, refreshHint(int(tab))));
     } else if (!run->productFound) {
         StatusLabel->setText(inquiries::productNotFoundText(run->key));
     } else {
@@ -147,13 +180,20 @@ void FormOrlimar::showStrip() {
         parts << QStringLiteral("%1 筆").arg(run->rows) << QStringLiteral("%1 ms").arg(run->milliseconds);
         StatusLabel->setText(parts.join(QStringLiteral(" · ")));
     }
-    // Values typed over on this tab are no database values: the strip says so whatever else it says.
+    // Whatever else it says: rows a filter hides, and values typed over on
+    // this tab, which are no database values.
+    QStringList notes;
     int typed = 0;
-    if (QWidget* page = PageControl1->currentWidget())
+    if (QWidget* page = PageControl1->currentWidget()) {
+        for (const QTableView* grid : page->findChildren<QTableView*>())
+            if (const grids::GridFilter* filter = grids::filterOf(grid); filter && filter->isActive())
+                notes << grids::GridFilter::countText(filter->shownRows(), filter->totalRows());
         for (const grids::DataGrid* grid : page->findChildren<grids::DataGrid*>()) typed += grid->typedCellCount();
-    if (typed > 0) {
-        const QString note = QStringLiteral("已手動修改 %1 格，僅在畫面上").arg(typed);
-        StatusLabel->setText(StatusLabel->text().isEmpty() ? note : StatusLabel->text() + QStringLiteral(" · ") + note);
+    }
+    if (typed > 0) notes << QStringLiteral("已手動修改 %1 格，僅在畫面上").arg(typed);
+    if (!notes.isEmpty()) {
+        if (!StatusLabel->text().isEmpty()) notes.prepend(StatusLabel->text());
+        StatusLabel->setText(notes.join(QStringLiteral(" · ")));
     }
 }
 
@@ -175,13 +215,31 @@ void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&
     const std::shared_ptr<db::Session> session = session_;
     try {
         runner_->run(what, session, queryTimeout_, [session, work = std::move(work)] { work(*session); });
-    } catch (const db::ConnectionAbandoned&) {
+    } catch (const db::ConnectionAbandoned& e) {
         // The old connection stays with the thread that waits on it.
         session_ = std::make_shared<db::Session>(session->connectionsFile());
         session_->beginRun();  // the handler's run goes on (and ends) on the new one
+        if (runner_->lastRunCancelledByUser())
+            throw RunCancelled(QStringLiteral("已取消：%1；%2").arg(what, e.message()));
+        throw;
+    } catch (const std::exception&) {
+        // Whatever the engine answered a cancel the user asked for, it is no failure.
+        if (runner_->lastRunCancelledByUser()) throw RunCancelled(QStringLiteral("已取消：%1").arg(what));
         throw;
     }
+    // The work may have ended before the engine saw the cancel (its last rows
+    // being merged here): what the user cancelled stays cancelled.
+    if (runner_->lastRunCancelledByUser()) throw RunCancelled(QStringLiteral("已取消：%1").arg(what));
 }
+
+namespace {
+// The cells under a grid's titles (row 0) emptied.
+void dropRows(inquiries::CellGrid& grid) {
+    for (int r = 1; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.colCount(); ++c)
+            if (!grid.cell(c, r).isEmpty()) grid.setCell(c, r, QString());
+}
+}  // namespace
 
 void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::Options options, db::ClientTable* table,
                                  inquiries::CellGrid* grid) {
@@ -203,17 +261,27 @@ void FormOrlimar::runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::O
         if (table) table->takeContentsFrom(*freshTable);
         if (grid) freshGrid->copyInto(*grid);
     };
+    // A run stopped from outside (取消, the time limit, a connection given
+    // up) leaves nothing of its own, and nothing of the run before either:
+    // the table shows no rows under the fields it had, so the grid keeps its
+    // columns, and the cells under the grid's titles are emptied.
+    auto showNoRows = [&] {
+        if (table && table->isActive()) table->emptyDataSet();
+        if (grid) dropRows(*grid);
+    };
     try {
         offThread(QStringLiteral("查詢 ") + what, [=](db::Session& session) {
             inquiries::Output output{freshTable.get(), freshGrid.get()};
             inquiries::runInquiry(*in, {session, key, options, flags, today}, output);
         });
+    } catch (const RunCancelled&) {
+        showNoRows();
+        throw;
     } catch (const db::ConnectionAbandoned&) {
-        // The run still holds its copies: the table shows no rows, the rest stays.
-        if (table) {
-            if (table->hasFieldDefs()) table->createDataSet();
-            else table->close();
-        }
+        showNoRows();  // the run's copies stay with its thread
+        throw;
+    } catch (const db::NoAnswer&) {
+        showNoRows();
         throw;
     } catch (...) {
         apply();
@@ -239,14 +307,26 @@ void FormOrlimar::FormCreate() {
     guarded([this] {
         flags_.taxCost = settings::readTaxCost(options_.settingsDir);
         Edit1->setText(options_.arguments.value(0));
+        // The ledger's table and columns need no database: a server that
+        // fails at start leaves the ledger ready for its first run.
+        const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));
+        ledger.defineTable(*tempCDS);
+        applyColumnLayout(*DBGrid1, ledger.columns, flags_.costControl);
+        startLookupPending_ = true;
+    });
+}
+
+void FormOrlimar::lookUpStartProduct() {
+    if (!startLookupPending_) return;
+    startLookupPending_ = false;
+    // Like Enter in the product box: the overlay, 取消 and the error box.
+    guarded([this] {
         const QString key = productKey();
         const std::optional<QString> name = offThreadValue<std::optional<QString>>(
             QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::findProductName(s, key); });
         rememberLookup(key, name);
-        Edit2->setText(name.value_or(QString()));
-        const inquiries::Inquiry& ledger = inquiries::inquiryNamed(QStringLiteral("ledger"));
-        ledger.defineTable(*tempCDS);
-        applyColumnLayout(*DBGrid1, ledger.columns, flags_.costControl);
+        // A key typed meanwhile has its own look-up.
+        if (productKey() == key) Edit2->setText(name.value_or(QString()));
     });
 }
 
@@ -255,6 +335,9 @@ void FormOrlimar::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         FormShow();
+        // The product's name is looked up once the window is on the screen,
+        // so that a slow or silent server shows the overlay and 取消.
+        if (startLookupPending_) QTimer::singleShot(0, this, &FormOrlimar::lookUpStartProduct);
     }
 }
 

@@ -61,6 +61,9 @@ public:
 
     // --- handlers ------------------------------------------------------------
     void FormCreate();
+    // The name of the product the window was started with, looked up once the
+    // window shows (a test may call it before).
+    void lookUpStartProduct();
     void FormShow();
     void Edit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void Edit1Exit();
@@ -89,6 +92,10 @@ public:
     void ProductPicked(const QString& id, const QString& name);
     // The bottom strip for the visible tab: its last run's product, rows and time.
     void showStrip();
+    // The button that refreshes a tab's rows, with its key: "展示 (F5)".
+    QString refreshHint(int tab) const;
+    // That button (F5): the tab's own, on the store-sales tab 門市查詢 once a warehouse is chosen.
+    QToolButton* refreshButton(int tab) const;
     // The run that filled a grid (its product, options and time); nullptr before any.
     const RunLabel* runLabelOf(const QWidget* grid) const;
 
@@ -103,6 +110,10 @@ private:
     // Runs a handler at the edge with the busy cursor: an error ends it in
     // the error box. Returns false after an error.
     bool guarded(const std::function<void()>& handler);
+    // The same, saying how the handler ended: a run the user cancelled is
+    // said in the strip, never in the error box.
+    enum class Outcome { Done, Failed, Cancelled };
+    Outcome guardedRun(const std::function<void()>& handler);
     // An inquiry of a tab: guarded, then what it found (product, rows, time)
     // kept for the tab and said in the bottom strip (rows() < 0: nothing ran,
     // nothing to say). A failure clears the tab's record and the strip.
@@ -129,9 +140,10 @@ private:
         return std::move(**value);
     }
     // Runs an inquiry off the window's thread into fresh holders made like
-    // the window's table and grid, and hands them the result whole. After a
-    // failure the table shows no rows (closed; one of the program's own
-    // fields emptied) and the grid stays as it was.
+    // the window's table and grid, and hands them the result whole. A run
+    // that fails leaves what it wrote before the error; one cancelled, timed
+    // out or given up leaves no rows at all, of its own or of the run before
+    // (the table open under its fields, the grid's cells under its titles empty).
     void runInquiryInto(const inquiries::Inquiry& inquiry, inquiries::Options options, db::ClientTable* table,
                         inquiries::CellGrid* grid);
     // Runs the inquiry of a tab into the window's table and lays out the grid's columns.
@@ -149,6 +161,7 @@ private:
     InquiryRunner* runner_ = nullptr;
     int queryTimeout_ = 0;  // seconds without an answer before a run is cancelled
     bool shownOnce_ = false;
+    bool startLookupPending_ = false;  // the start's name look-up waits for the window to show
 
     // What each tab's last inquiry showed, for the bottom strip.
     struct TabRun {
@@ -159,6 +172,8 @@ private:
         qint64 milliseconds = 0;
     };
     std::vector<std::optional<TabRun>> lastRuns_;
+    // What the strip says for a tab whose last run was cancelled ("已取消：…").
+    std::vector<QString> tabNotes_;
     std::optional<std::pair<QString, std::optional<QString>>> lastLookup_;  // key, the name of the product with that id
     // Each grid's run, kept when its inquiry finished; the options are those
     // of the run started last, which is the one that finished. A failed run

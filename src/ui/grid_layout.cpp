@@ -18,11 +18,12 @@ int scaledWidth(const grids::DataGrid& grid, int column, int layoutWidth) {
     const QFontMetrics metrics = grid.fontMetrics();
     const double scale = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')) / kLayoutDigitWidth);
     int width = qRound(layoutWidth * scale);
-    // A whole number (the ledger's 序) shows four digits whole, however narrow its layout.
+    // A whole number (the ledger's 序, past 10 000 lines for a busy product)
+    // shows five digits whole, however narrow its layout.
     const db::ClientTable* table = grid.table();
     if (table && column < int(table->fields().size()) &&
         table->fields()[size_t(column)].kind == db::Value::Kind::Integer)
-        width = std::max(width, metrics.horizontalAdvance(QStringLiteral("9999")) + kCellPadding);
+        width = std::max(width, metrics.horizontalAdvance(QStringLiteral("99999")) + kCellPadding);
     return width;
 }
 

@@ -17,7 +17,7 @@ namespace ui {
 // the cost-control flag is 0.
 void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);
 // A layout width in this grid's font; whole-number columns never narrower
-// than four digits.
+// than five digits.
 int scaledWidth(const grids::DataGrid& grid, int column, int layoutWidth);
 // The cost figures alone, shown or hidden by the flag.
 void applyCostControl(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl);

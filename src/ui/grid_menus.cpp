@@ -15,31 +15,47 @@ namespace ui {
 
 namespace {
 
+// The tab a grid lies on, -1 for none.
+int tabOf(const FormOrlimar& w, const QWidget* grid) {
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        if (w.PageControl1->widget(i)->isAncestorOf(grid)) return i;
+    return -1;
+}
+
 // The caption of the tab a grid lies on.
 QString tabCaption(const FormOrlimar& w, const QWidget* grid) {
-    for (int i = 0; i < w.PageControl1->count(); ++i)
-        if (w.PageControl1->widget(i)->isAncestorOf(grid)) return w.PageControl1->tabText(i);
-    return w.windowTitle();
+    const int tab = tabOf(w, grid);
+    return tab >= 0 ? w.PageControl1->tabText(tab) : w.windowTitle();
 }
 
 // Today's till lines leave the program under titles a reader knows; the grid
 // keeps the query's column names.
 const QHash<QString, QString> kTillLineTitles = {
     {QStringLiteral("SAL_DATE"), QStringLiteral("銷售日期")},  {QStringLiteral("SAL_NO"), QStringLiteral("銷售單號")},
-    {QStringLiteral("ORD_NO"), QStringLiteral("序號")},        {QStringLiteral("CO_NAME"), QStringLiteral("門市")},
+    {QStringLiteral("ORD_NO"), QStringLiteral("序號")},        {QStringLiteral("CO_NAME"), QStringLiteral("品名")},
     {QStringLiteral("SAL_QTY"), QStringLiteral("數量")},       {QStringLiteral("U_PRICE"), QStringLiteral("單價")},
     {QStringLiteral("AMT"), QStringLiteral("金額")},           {QStringLiteral("SAL_CODE"), QStringLiteral("銷售代碼")},
     {QStringLiteral("BAR_CODE"), QStringLiteral("條碼")},      {QStringLiteral("V_BAR_CODE"), QStringLiteral("變價條碼")},
     {QStringLiteral("PAK_QTY"), QStringLiteral("包裝數量")},   {QStringLiteral("ORG_PRICE"), QStringLiteral("原價")},
 };
 
-// Whose rows went out, for the strip's confirmation.
+// Whose rows went out and when they were read, for the strip's confirmation.
 QString whose(const FormOrlimar& w, const QWidget* grid) {
     const RunLabel* run = w.runLabelOf(grid);
     if (!run) return {};
     QStringList parts{run->product()};
     if (!run->optionsText().isEmpty()) parts << run->optionsText();
+    parts << run->timeText();
     return parts.join(QStringLiteral(" · ")) + QLatin1Char(' ');
+}
+
+// Rows of no whole run (a cancelled or failed one, or none yet) have nothing
+// to be labelled by: they never leave the program as if they were a result.
+QString refusalOf(const FormOrlimar& w, const QWidget* grid) {
+    if (w.runLabelOf(grid)) return {};
+    const int tab = tabOf(w, grid);
+    return QStringLiteral("這個表格沒有完整的查詢結果，不能匯出或列印：請先按 %1 查詢。")
+        .arg(tab >= 0 ? w.refreshHint(tab) : QStringLiteral("查詢"));
 }
 
 QString typedTail(int typed) {
@@ -50,6 +66,8 @@ QString typedTail(int typed) {
 
 void wireGridMenus(FormOrlimar& w) {
     w.zebdbgrid3->setExportTitles(kTillLineTitles);
+    // Every grid's save dialog opens where the last file went, for as long as the window is open.
+    const auto lastFolder = std::make_shared<QString>();
     for (QTableView* grid : w.findChildren<QTableView*>()) {
         if (grids::GridExporter* exporter = grids::exporterOf(grid)) {
             QObject::connect(exporter, &grids::GridExporter::exported, w.StatusLabel,
@@ -61,7 +79,7 @@ void wireGridMenus(FormOrlimar& w) {
                              });
             QObject::connect(exporter, &grids::GridExporter::copied, w.StatusLabel,
                              [&w](int rows, int typed) {
-                                 w.StatusLabel->setText(QStringLiteral("已複製 %1 列%2").arg(rows).arg(typedTail(typed)));
+                                 w.StatusLabel->setText(QStringLiteral("已複製 %1 筆%2").arg(rows).arg(typedTail(typed)));
                              });
             QObject::connect(exporter, &grids::GridExporter::printed, w.StatusLabel,
                              [&w, grid](int rows, int pages, const QString& where) {
@@ -71,6 +89,8 @@ void wireGridMenus(FormOrlimar& w) {
                                                             .arg(pages)
                                                             .arg(where));
                              });
+            exporter->setRefusal([&w, grid] { return refusalOf(w, grid); });
+            exporter->setFolderMemory(lastFolder);
             // The grid's own run names what it holds; the product box may name another product by now.
             exporter->setHeading([&w, grid] {
                 grids::PageHeading h;
@@ -89,9 +109,8 @@ void wireGridMenus(FormOrlimar& w) {
         if (qobject_cast<grids::DataGrid*>(grid))
             QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, &w, &FormOrlimar::showStrip);
         if (grids::GridFilter* filter = grids::filterOf(grid)) {
-            QObject::connect(filter, &grids::GridFilter::countsChanged, w.StatusLabel, [&w](int shown, int total) {
-                w.StatusLabel->setText(grids::GridFilter::countText(shown, total));
-            });
+            // The strip adds the counts to what it says of the tab (stale rows, typed cells).
+            QObject::connect(filter, &grids::GridFilter::countsChanged, &w, &FormOrlimar::showStrip);
             QObject::connect(filter, &grids::GridFilter::closed, &w, &FormOrlimar::showStrip);
         }
     }

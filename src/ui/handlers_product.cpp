@@ -80,7 +80,14 @@ void FormOrlimar::SpeedButton1Click() {
 
 void FormOrlimar::runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& grid, inquiries::Options options) {
     const inquiries::Inquiry& in = *inquiries::inquiryOfTab(tab);
-    runInquiryInto(in, std::move(options), &table, nullptr);
+    // The grid's titles, widths and hidden cost columns are the layout's
+    // however the run ended: a failed one leaves no field names as titles.
+    try {
+        runInquiryInto(in, std::move(options), &table, nullptr);
+    } catch (...) {
+        applyColumnLayout(grid, in.columns, flags_.costControl);
+        throw;
+    }
     applyColumnLayout(grid, in.columns, flags_.costControl);
 }
 

@@ -18,16 +18,13 @@ namespace ui {
 namespace {
 enum TabIndex { kStoreSales = 2, kSummary = 4, kLedger = 5, kPurchases = 6, kOrders = 8, kYearly = 9 };
 
-// Rows of the yearly grid with any figure that is not 0.
-int filledRows(const grids::StringGrid& grid, int rows) {
-    int filled = 0;
-    for (int r = 1; r <= rows; ++r)
-        for (int c = 1; c < grid.colCount(); ++c)
-            if (!grid.cell(c, r).isEmpty() && grid.cell(c, r) != QLatin1String("0")) {
-                ++filled;
-                break;
-            }
-    return filled;
+// Rows of a yearly grid under its titles, as the grid shows them: one a
+// month or a day, each named in its first column.
+int shownRows(const grids::StringGrid& grid) {
+    int rows = 0;
+    for (int r = 1; r < grid.rowCountCells(); ++r)
+        if (!grid.cell(0, r).isEmpty()) ++rows;
+    return rows;
 }
 
 // The radio group's choice; nullopt when none is checked (nothing runs).
@@ -66,6 +63,7 @@ void FormOrlimar::SpeedButton2Click() {
         [this] {
             StringGridCells cells(*StringGrid1);
             runInquiryInto(*inquiries::inquiryOfTab(kSummary), {}, nullptr, &cells);
+            StringGrid1->widenColumnsToContents();  // the key-in times are wider than the layout's columns
         },
         [this] { return StringGrid1->rowCountCells() - 2; });
 }
@@ -104,7 +102,7 @@ void FormOrlimar::SpeedButton7Click() {
             options.year = Edit_Year->text();
             runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
         },
-        [this] { return filledRows(*AdvStringGrid1, 12); });
+        [this] { return shownRows(*AdvStringGrid1); });
 }
 
 void FormOrlimar::AdvStringGrid1Click() {}
@@ -117,7 +115,7 @@ void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
             options.month = AdvStringGrid1->cell(0, row);
             runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
         },
-        [this] { return filledRows(*AdvStringGrid2, 31); });
+        [this] { return shownRows(*AdvStringGrid2); });
 }
 
 }  // namespace ui

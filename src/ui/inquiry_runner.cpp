@@ -88,6 +88,7 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
     timeoutSeconds_ = timeoutSeconds;
     session_ = session;
     cancelled_ = Why::None;
+    lastCancelledByUser_ = false;
     bool gaveUp = false;
     giveUp_ = [&] {
         gaveUp = true;
@@ -123,6 +124,7 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
     giveUp_ = nullptr;
     session_.reset();
     const Why why = cancelled_;
+    lastCancelledByUser_ = why == Why::User;
 
     if (!done || gaveUp) {
         session->abandon();

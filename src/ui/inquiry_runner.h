@@ -5,6 +5,7 @@
 // input to the window waits, so that no second run starts. A cancel asks the
 // server to cancel; a server that does not answer that within a few seconds
 // is given up: its connection is never used again.
+#include "db/error.h"
 #include "db/session.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,14 @@ class QWidget;
 
 namespace ui {
 
+// A run the user cancelled: said quietly in the strip, never in the error box.
+// The text is the program's own ("已取消：查詢 存量明細"); a cancel the server
+// did not answer says that its connection was given up too.
+class RunCancelled : public db::DatabaseError {
+public:
+    using db::DatabaseError::DatabaseError;
+};
+
 class InquiryRunner : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +38,8 @@ public:
     ~InquiryRunner() override;
 
     bool busy() const { return running_; }
+    // Whether the user asked to cancel the last run (取消 or Esc), however it ended.
+    bool lastRunCancelledByUser() const { return lastCancelledByUser_; }
     // Whether a run was ever left to a thread that still waits for a server.
     bool leftRunsBehind() const { return leftBehind_; }
     // Runs work on a worker thread and handles the window's events until it
@@ -60,6 +71,7 @@ private:
     QTimer* ticker_;
     bool running_ = false;
     bool leftBehind_ = false;
+    bool lastCancelledByUser_ = false;
     QString what_;
     int timeoutSeconds_ = 0;
     std::shared_ptr<db::Session> session_;

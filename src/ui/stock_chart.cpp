@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -34,6 +35,7 @@ const QString kCost = QStringLiteral("平均成本");
 const QString kStock = QStringLiteral("期末庫存");
 const QString kOpening = QStringLiteral("期初");
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+const QString kHint = QStringLiteral("滾輪縮放日期，拖曳平移；滑鼠指向的那一筆顯示在這裡");
 
 // The column titled `title` in row 0, else where the summary puts it.
 int columnTitled(const grids::StringGrid& grid, const QString& title, int usual) {
@@ -184,7 +186,7 @@ StockChart::StockChart(QWidget* owner)
         row->addWidget(button);
     }
     readout_->setObjectName(QStringLiteral("StockReadout"));
-    readout_->setText(QStringLiteral("滾輪縮放日期，拖曳平移"));
+    readout_->setText(kHint);
     row->addSpacing(12);
     row->addWidget(readout_, 1);
     column()->insertWidget(0, bar);
@@ -200,7 +202,9 @@ void StockChart::showData(const StockChartData& data, const QString& tab) {
     titleFont.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() + 3 : 16);
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
-    chart->setTitle(data.title.isEmpty() ? kStock : QStringLiteral("%1　%2").arg(data.title, kStock));
+    QStringList title{data.title, kStock, data.ranAt};
+    title.removeAll(QString());
+    chart->setTitle(title.join(QStringLiteral("　")));
     chart->legend()->setFont(font());
     chart->legend()->setAlignment(Qt::AlignBottom);
 
@@ -244,6 +248,17 @@ void StockChart::showData(const StockChartData& data, const QString& tab) {
     chart->addAxis(costAxis, Qt::AlignRight);
     cost->attachAxis(costAxis);
 
+    // The row read out, marked where it lies on the stock line.
+    marker_ = new QScatterSeries;
+    marker_->setName(QStringLiteral("讀數"));
+    marker_->setMarkerSize(11);
+    marker_->setColor(QColor(220, 40, 40));
+    marker_->setBorderColor(Qt::white);
+    chart->addSeries(marker_);
+    marker_->attachAxis(dates);
+    marker_->attachAxis(stockAxis);
+    for (QLegendMarker* m : chart->legend()->markers(marker_)) m->setVisible(false);
+
     setChart(chart);
     showMonths(0);
 }
@@ -263,6 +278,18 @@ void StockChart::setRange(double from, double to) {
         to = middle + kDayMs / 2.0;
     }
     axis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(from)), QDateTime::fromMSecsSinceEpoch(qint64(to)));
+    // Other dates are in view: a row read out before may lie outside them.
+    clearReadout();
+}
+
+void StockChart::clearReadout() {
+    readout_->setText(kHint);
+    if (marker_) marker_->clear();
+}
+
+std::optional<QPointF> StockChart::markedPoint() const {
+    if (!marker_ || marker_->count() == 0) return std::nullopt;
+    return marker_->at(0);
 }
 
 void StockChart::showMonths(int months) {
@@ -308,6 +335,7 @@ void StockChart::readOutAt(double x) {
           << QStringLiteral("期末庫存 %1").arg(db::formatNumber(at->stock))
           << QStringLiteral("平均成本 %1").arg(db::formatNumber(at->cost));
     readout_->setText(parts.join(QStringLiteral(" · ")));
+    if (marker_) marker_->replace(QList<QPointF>{QPointF(at->x, at->stock)});
 }
 
 void FormOrlimar::SummaryChartButtonClick() {
@@ -315,8 +343,9 @@ void FormOrlimar::SummaryChartButtonClick() {
     if (!chart) chart = new StockChart(this);
     // The grid's rows are those of its own run, whatever the product box says now.
     const RunLabel* run = runLabelOf(StringGrid1);
-    chart->showData(stockChartData(*StringGrid1, run ? run->productId : QString(), run ? run->productName : QString()),
-                    PageControl1->tabText(PageControl1->indexOf(TabSheet5)));
+    StockChartData data = stockChartData(*StringGrid1, run ? run->productId : QString(), run ? run->productName : QString());
+    if (run) data.ranAt = run->timeText();
+    chart->showData(data, PageControl1->tabText(PageControl1->indexOf(TabSheet5)));
     chart->show();
     chart->raise();
     chart->activateWindow();

@@ -16,6 +16,7 @@
 
 class QDateTimeAxis;
 class QLabel;
+class QScatterSeries;
 class QToolButton;
 
 namespace grids {
@@ -36,6 +37,7 @@ struct StockRow {
 
 struct StockChartData {
     QString title;               // the product, id and name
+    QString ranAt;               // when the rows were read ("查詢：2026/12/15 10:02"); empty: unknown
     std::vector<QPointF> stock;  // x: the date in ms since the epoch; each change a step
     std::vector<QPointF> cost;
     std::vector<StockRow> rows;  // in the grid's order
@@ -80,13 +82,17 @@ public:
     void showMonths(int months);  // the last months up to the last movement; 0: everything
     void zoomAt(double x, double factor);  // factor < 1 narrows the span about x
     void panBy(double ms);
-    QString readout() const;  // the row read out last
+    QString readout() const;  // the row read out last; the hint while none is
     void readOutAt(double x);
+    // The point of the row read out, marked on the stock line; none after a change of dates.
+    std::optional<QPointF> markedPoint() const;
 
 private:
     void setRange(double from, double to);
+    void clearReadout();
     StockChartData data_;
     QLabel* readout_;
+    QScatterSeries* marker_ = nullptr;  // owned by the chart
 };
 
 }  // namespace ui

@@ -51,8 +51,12 @@ YearChartData yearChartData(const grids::StringGrid& grid) {
 YearChart::YearChart(QWidget* owner)
     : ChartWindow(owner, QStringLiteral("YearChart"), QStringLiteral("年度銷售圖表"), QSize(720, 420)) {}
 
-void YearChart::showData(const YearChartData& data, const QString& title) {
-    const QString heading = data.year.isEmpty() ? title : QStringLiteral("%1 · %2 年").arg(title, data.year);
+void YearChart::showData(const YearChartData& data, const QString& title, const QString& ranAt) {
+    QStringList parts{title};
+    if (!data.year.isEmpty()) parts << QStringLiteral("%1 年").arg(data.year);
+    if (!ranAt.isEmpty()) parts << ranAt;
+    parts.removeAll(QString());
+    const QString heading = parts.join(QStringLiteral(" · "));
     setWindowTitle(QStringLiteral("年度銷售圖表 · ") + heading);
     auto* series = new QBarSeries;
     double low = 0;
@@ -93,8 +97,7 @@ void FormOrlimar::ChartButtonClick() {
     if (!chart) chart = new YearChart(this);
     // The grid's rows are those of its own run, whatever the product box says now.
     const RunLabel* run = runLabelOf(AdvStringGrid1);
-    const QString title = run ? run->product() : QString();
-    chart->showData(yearChartData(*AdvStringGrid1), title);
+    chart->showData(yearChartData(*AdvStringGrid1), run ? run->product() : QString(), run ? run->timeText() : QString());
 
     chart->show();
     chart->raise();

@@ -31,8 +31,9 @@ class YearChart : public ChartWindow {
     Q_OBJECT
 public:
     explicit YearChart(QWidget* owner);  // a window of its own, named "YearChart"
-    // title: whose figures they are ("A0001 高山烏龍茶").
-    void showData(const YearChartData& data, const QString& title);
+    // title: whose figures they are ("A0001 高山烏龍茶"); ranAt: when they
+    // were read ("查詢：2026/12/15 10:02"), empty when unknown.
+    void showData(const YearChartData& data, const QString& title, const QString& ranAt = {});
 };
 
 }  // namespace ui
