@@ -10,6 +10,8 @@
 #include "support/https_client.h"
 #include "support/server_process.h"
 
+#include "inquiries/store_sales.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,8 +113,7 @@ QString textOfFile(const std::string& bytes, const char* suffix) {
                  path});
     }
     p.waitForFinished(60000);
-    // A PDF's text may name a CJK glyph by its Kangxi radical (⽉ for 月).
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // A till-line table that takes minutes to read: any ledger of it runs until cancelled.
@@ -213,7 +214,9 @@ TEST_F(InquiryServerTest, AClerkReceivesExactlyWhatCostControlShows) {
             ASSERT_EQ(file.status, 200) << file.body;
             EXPECT_NE(file.header("content-disposition").find("attachment;"), std::string::npos);
             const QString text = QLatin1String(suffix) == QLatin1String(".csv") ? file.text() : textOfFile(file.body, suffix);
-            EXPECT_TRUE(text.contains(shown.back().titles.value(0))) << text.toStdString();
+            // Till lines leave under the titles a reader knows, as from the window.
+            const QString firstTitle = shown.back().titles.value(0);
+            EXPECT_TRUE(text.contains(inquiries::tillLineExportTitles().value(firstTitle, firstTitle))) << text.toStdString();
             for (const QString& title : hiddenTitles) EXPECT_FALSE(text.contains(title)) << title.toStdString();
             const QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s,\"]+")), Qt::SkipEmptyParts);
             for (const QString& value : hidden) {

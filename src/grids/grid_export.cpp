@@ -171,23 +171,25 @@ QString filterNote(const GridFilter& filter) {
     return QStringLiteral("篩選：") + parts.join(QStringLiteral(" · "));
 }
 
-QString GridExporter::proposedFileName(const QString& suffix) const {
-    const PageHeading h = heading();
+QString exportFileName(const PageHeading& h, const QString& suffix) {
     QStringList parts = {h.caption};
     if (!h.productId.trimmed().isEmpty()) parts << h.productId.trimmed();
     for (const QString& tag : h.fileTags)
         if (!tag.trimmed().isEmpty()) parts << tag.trimmed();
     parts << (h.ranAt.isValid() ? h.ranAt.date() : QDate::currentDate()).toString(QStringLiteral("yyyyMMdd"));
-    // Characters no file name may hold on the shop's systems become "_".
     QString name = parts.join(QLatin1Char('_')) + suffix;
     static const QString kNotInNames = QStringLiteral("\\/:*?\"<>|");
     for (QChar& c : name)
         if (kNotInNames.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    return name;
+}
+
+QString GridExporter::proposedFileName(const QString& suffix) const {
     QString folder = lastFolder_ && !lastFolder_->isEmpty() && QDir(*lastFolder_).exists()
                          ? *lastFolder_
                          : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    return QDir(folder).filePath(name);
+    return QDir(folder).filePath(exportFileName(heading(), suffix));
 }
 
 QString GridExporter::askFile(const FileKind& kind) const {

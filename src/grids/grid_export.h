@@ -41,6 +41,12 @@ QString tabSeparated(const db::TextTable& text);
 // UTF-8 with a byte-order mark, so spreadsheets read the Chinese texts right.
 QByteArray csvFile(const db::TextTable& text);
 
+// The name a file of these cells takes: the tab's caption, the product id,
+// the run's tags and the date its rows were read, e.g.
+// "存量明細_A0001_20261215.csv"; characters no file name may hold on the
+// shop's systems become "_".
+QString exportFileName(const PageHeading& heading, const QString& suffix);
+
 class GridFilter;
 // The heading lines that say a sheet holds typed values, and which filter it shows.
 QString typedNote(int cells);

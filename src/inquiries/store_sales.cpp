@@ -99,4 +99,16 @@ void openWarehouseList(db::ClientTable& table, db::Session& session) {
     openTable(table, session, kWarehouses, {});
 }
 
+const QHash<QString, QString>& tillLineExportTitles() {
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("SAL_DATE"), QStringLiteral("銷售日期")},  {QStringLiteral("SAL_NO"), QStringLiteral("銷售單號")},
+        {QStringLiteral("ORD_NO"), QStringLiteral("序號")},        {QStringLiteral("CO_NAME"), QStringLiteral("品名")},
+        {QStringLiteral("SAL_QTY"), QStringLiteral("數量")},       {QStringLiteral("U_PRICE"), QStringLiteral("單價")},
+        {QStringLiteral("AMT"), QStringLiteral("金額")},           {QStringLiteral("SAL_CODE"), QStringLiteral("銷售代碼")},
+        {QStringLiteral("BAR_CODE"), QStringLiteral("條碼")},      {QStringLiteral("V_BAR_CODE"), QStringLiteral("變價條碼")},
+        {QStringLiteral("PAK_QTY"), QStringLiteral("包裝數量")},   {QStringLiteral("ORG_PRICE"), QStringLiteral("原價")},
+    };
+    return titles;
+}
+
 }  // namespace inquiries

@@ -7,6 +7,7 @@
 #include "db/session.h"
 
 #include <QDate>
+#include <QHash>
 
 #include <optional>
 
@@ -35,6 +36,10 @@ std::optional<AllPeriodFigures> allPeriodFigures(db::Session& session, const QSt
 
 void openTillLines(db::ClientTable& table, db::Session& session, const QString& key, const QDate& today,
                    const Warehouse& warehouse);
+
+// The titles today's till lines take when they leave the program (copy,
+// export, print), by field name: the grid shows the query's own names.
+const QHash<QString, QString>& tillLineExportTitles();
 
 // "0" when the quantity is 0 (or empty); an empty amount counts as 1; "%.2f".
 QString averageUnitPrice(const db::Value& quantity, const db::Value& amount);

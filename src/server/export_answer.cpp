@@ -1,6 +1,8 @@
 #include "server/export_answer.h"
 
 #include "db/csv.h"
+#include "grids/grid_export.h"
+#include "inquiries/store_sales.h"
 #include "grids/sheet_print.h"
 #include "grids/xlsx_file.h"
 
@@ -31,18 +33,6 @@ grids::PageHeading headingOf(const InquiryRun& run) {
     return h;
 }
 
-// The window's name for the file: "存量明細_A0001_20261216.csv".
-QString fileNameOf(const grids::PageHeading& h, const QString& suffix) {
-    QStringList parts = {h.caption};
-    if (!h.productId.trimmed().isEmpty()) parts << h.productId.trimmed();
-    for (const QString& tag : h.fileTags)
-        if (!tag.trimmed().isEmpty()) parts << tag.trimmed();
-    parts << h.ranAt.date().toString(QStringLiteral("yyyyMMdd"));
-    QString name = parts.join(QLatin1Char('_')) + suffix;
-    for (QChar& c : name)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
-    return name;
-}
 
 // The file name as a browser takes it whatever its language: a plain
 // fallback and the UTF-8 name.
@@ -75,14 +65,20 @@ grids::ShownGrid sheetOf(const ShownTable& t) {
     return sheet;
 }
 
-// The last table of a run is what its tab's grid shows (store sales: the till lines).
-const ShownTable& mainTable(const std::vector<ShownTable>& tables) { return tables.back(); }
+// The last table of a run is what its tab's grid shows (store sales: the
+// till lines, which leave the program under the titles a reader knows).
+ShownTable mainTable(std::vector<ShownTable> tables) {
+    ShownTable t = std::move(tables.back());
+    if (tables.size() > 1)
+        for (QString& title : t.titles) title = inquiries::tillLineExportTitles().value(title, title);
+    return t;
+}
 
 class CsvBody : public BodySource {
 public:
-    explicit CsvBody(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), tables_(shownTables(*run_)) {}
+    explicit CsvBody(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), table_(mainTable(shownTables(*run_))) {}
     bool next(std::string& piece) override {
-        const ShownTable& t = mainTable(tables_);
+        const ShownTable& t = table_;
         if (row_ < 0) {
             piece = "\xEF\xBB\xBF" + db::csvRecord(t.titles).toStdString();
             row_ = 0;
@@ -98,7 +94,7 @@ public:
 
 private:
     std::shared_ptr<const InquiryRun> run_;
-    std::vector<ShownTable> tables_;
+    ShownTable table_;
     int row_ = -1;
 };
 
@@ -140,7 +136,7 @@ void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& r
     if (kind == ExportKind::Csv) {
         responder.stream(200,
                          {{"Content-Type", "text/csv; charset=utf-8"},
-                          {"Content-Disposition", attachment(fileNameOf(heading, QStringLiteral(".csv")))},
+                          {"Content-Disposition", attachment(grids::exportFileName(heading, QStringLiteral(".csv")))},
                           {"Cache-Control", "no-store"}},
                          std::make_unique<CsvBody>(run));
         return;
@@ -167,7 +163,7 @@ void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& r
     const QString suffix = kind == ExportKind::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
     responder.stream(200,
                      {{"Content-Type", type},
-                      {"Content-Disposition", attachment(fileNameOf(heading, suffix))},
+                      {"Content-Disposition", attachment(grids::exportFileName(heading, suffix))},
                       {"Cache-Control", "no-store"}},
                      madeFile(path));
 }

@@ -1,5 +1,7 @@
 #include "ui/grid_menus.h"
 
+#include "inquiries/store_sales.h"
+
 #include "grids/data_grid.h"
 #include "grids/grid_export.h"
 #include "grids/grid_filter.h"
@@ -28,16 +30,6 @@ QString tabCaption(const FormOrlimar& w, const QWidget* grid) {
     return tab >= 0 ? w.PageControl1->tabText(tab) : w.windowTitle();
 }
 
-// Today's till lines leave the program under titles a reader knows; the grid
-// keeps the query's column names.
-const QHash<QString, QString> kTillLineTitles = {
-    {QStringLiteral("SAL_DATE"), QStringLiteral("銷售日期")},  {QStringLiteral("SAL_NO"), QStringLiteral("銷售單號")},
-    {QStringLiteral("ORD_NO"), QStringLiteral("序號")},        {QStringLiteral("CO_NAME"), QStringLiteral("品名")},
-    {QStringLiteral("SAL_QTY"), QStringLiteral("數量")},       {QStringLiteral("U_PRICE"), QStringLiteral("單價")},
-    {QStringLiteral("AMT"), QStringLiteral("金額")},           {QStringLiteral("SAL_CODE"), QStringLiteral("銷售代碼")},
-    {QStringLiteral("BAR_CODE"), QStringLiteral("條碼")},      {QStringLiteral("V_BAR_CODE"), QStringLiteral("變價條碼")},
-    {QStringLiteral("PAK_QTY"), QStringLiteral("包裝數量")},   {QStringLiteral("ORG_PRICE"), QStringLiteral("原價")},
-};
 
 // Whose rows went out and when they were read, for the strip's confirmation.
 QString whose(const FormOrlimar& w, const QWidget* grid) {
@@ -65,7 +57,7 @@ QString typedTail(int typed) {
 }  // namespace
 
 void wireGridMenus(FormOrlimar& w) {
-    w.zebdbgrid3->setExportTitles(kTillLineTitles);
+    w.zebdbgrid3->setExportTitles(inquiries::tillLineExportTitles());
     // Every grid's save dialog opens where the last file went, for as long as the window is open.
     const auto lastFolder = std::make_shared<QString>();
     for (QTableView* grid : w.findChildren<QTableView*>()) {
