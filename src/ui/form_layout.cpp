@@ -4,6 +4,7 @@
 #include "grids/data_grid.h"
 #include "grids/lookup_combo.h"
 #include "grids/string_grid.h"
+#include "inquiries/catalogue.h"
 #include "ui/form_orlimar.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
@@ -360,18 +361,17 @@ void FormOrlimar::buildControls() {
     struct Tab {
         QWidget* FormOrlimar::*page;
         const char* name;
-        const char* caption;
     };
     const Tab tabs[] = {
-        {&FormOrlimar::TabSheet1, "TabSheet1", "進項資料"}, {&FormOrlimar::TabSheet2, "TabSheet2", "銷項資料"},
-        {&FormOrlimar::TabSheet3, "TabSheet3", "門市銷售"}, {&FormOrlimar::TabSheet4, "TabSheet4", "調撥需求"},
-        {&FormOrlimar::TabSheet5, "TabSheet5", "匯整資料"}, {&FormOrlimar::TabSheet6, "TabSheet6", "存量明細"},
-        {&FormOrlimar::TabSheet7, "TabSheet7", "採購記錄"}, {&FormOrlimar::TabSheet8, "TabSheet8", "分倉調撥"},
-        {&FormOrlimar::TabSheet9, "TabSheet9", "銷售訂單"}, {&FormOrlimar::TabSheet10, "TabSheet10", "年度銷售"},
+        {&FormOrlimar::TabSheet1, "TabSheet1"}, {&FormOrlimar::TabSheet2, "TabSheet2"},
+        {&FormOrlimar::TabSheet3, "TabSheet3"}, {&FormOrlimar::TabSheet4, "TabSheet4"},
+        {&FormOrlimar::TabSheet5, "TabSheet5"}, {&FormOrlimar::TabSheet6, "TabSheet6"},
+        {&FormOrlimar::TabSheet7, "TabSheet7"}, {&FormOrlimar::TabSheet8, "TabSheet8"},
+        {&FormOrlimar::TabSheet9, "TabSheet9"}, {&FormOrlimar::TabSheet10, "TabSheet10"},
     };
     for (const Tab& tab : tabs) {
         auto* page = named(new Panel(PageControl1, Panel::Bevel::None), tab.name, QRect(0, 0, 796, 372));
-        PageControl1->addTab(page, QString::fromUtf8(tab.caption));
+        PageControl1->addTab(page, inquiries::tabCaption(PageControl1->count()));
         this->*tab.page = page;
     }
     PageControl1->setCurrentWidget(TabSheet1);
