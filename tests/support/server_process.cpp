@@ -7,7 +7,9 @@
 
 #include <stdexcept>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -36,13 +38,24 @@ const Certificate& certificate() {
 
 QString ServerProcess::certificateFile() { return certificate().dir.file(QStringLiteral("server.crt")); }
 
-ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serverIni) : settingsDir_(settingsDir) {
+ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serverIni, uid_t user)
+    : settingsDir_(settingsDir), user_(user) {
     ::chmod(QFile::encodeName(state_.path()).constData(), 0700);
+    QString certificate = certificateFile();
+    QString key = testsupport::certificate().dir.file(QStringLiteral("server.key"));
+    if (user_ != 0) {  // the service user's own copies, in its own folder
+        QFile::copy(certificate, state_.file(QStringLiteral("server.crt")));
+        QFile::copy(key, state_.file(QStringLiteral("server.key")));
+        certificate = state_.file(QStringLiteral("server.crt"));
+        key = state_.file(QStringLiteral("server.key"));
+        for (const QString& path : {state_.path(), certificate, key})
+            if (::chown(QFile::encodeName(path).constData(), user_, user_) != 0)
+                throw std::runtime_error("cannot give the test's files to the service user");
+    }
     // The test's own lines first: of repeated keys the first counts.
     QStringList ini = QStringList{QStringLiteral("[Server]")} + serverIni;
     ini += {QStringLiteral("Address=127.0.0.1"), QStringLiteral("Port=0"),
-                       QStringLiteral("Certificate=") + certificateFile(),
-                       QStringLiteral("Key=") + certificate().dir.file(QStringLiteral("server.key")),
+                       QStringLiteral("Certificate=") + certificate, QStringLiteral("Key=") + key,
                        QStringLiteral("Accounts=") + accountsFile(),
             QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web")};
     QFile file(QDir(settingsDir).filePath(QStringLiteral("server.ini")));
@@ -54,7 +67,7 @@ ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serv
         throw std::runtime_error("orlimar-server --add-user failed");
 
     process_ = std::make_unique<QProcess>();
-    process_->start(QStringLiteral(ORLIMAR_SERVER_PATH), {"--settings", settingsDir});
+    startProcess(*process_, {}, {});
     QElapsedTimer waited;
     waited.start();
     static const QRegularExpression listening(QStringLiteral("listening on (https?)://127\\.0\\.0\\.1:([0-9]+)/"));
@@ -108,13 +121,30 @@ HttpsClient ServerProcess::clerk() const {
     return c;
 }
 
-ServerProcess::Command ServerProcess::command(const QStringList& arguments, const QString& password) const {
-    QProcess p;
+void ServerProcess::startProcess(QProcess& process, const QStringList& arguments, const QString& password) const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (user_ != 0) {
+        // As a service starts it: a home of its own, no lock folder of root's.
+        env = QProcessEnvironment();
+        const QProcessEnvironment suite = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PATH", "LANG", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (suite.contains(name)) env.insert(name, suite.value(name));
+        env.insert(QStringLiteral("HOME"), state_.path());
+        const uid_t user = user_;
+        process.setChildProcessModifier([user] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(126);
+        });
+        process.setWorkingDirectory(QStringLiteral("/"));
+    }
     if (!password.isEmpty()) env.insert(QStringLiteral("ORLIMAR_PASSWORD"), password);
     else env.remove(QStringLiteral("ORLIMAR_PASSWORD"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORLIMAR_SERVER_PATH), QStringList{"--settings", settingsDir_} + arguments);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ORLIMAR_SERVER_PATH), QStringList{"--settings", settingsDir_} + arguments);
+}
+
+ServerProcess::Command ServerProcess::command(const QStringList& arguments, const QString& password) const {
+    QProcess p;
+    startProcess(p, arguments, password);
     Command c;
     if (!p.waitForFinished(60000)) {
         p.kill();

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 namespace testsupport {
 
 class ServerProcess {
@@ -23,8 +25,10 @@ public:
     static constexpr const char* kClerkPassword = "clerk-password-1";
 
     // serverIni: further lines of its [Server] section ("PoolSize=1");
-    // throws when the server does not start.
-    explicit ServerProcess(const QString& settingsDir, const QStringList& serverIni = {});
+    // user: a uid to run the server and its commands as (a service user,
+    // not root), with a home of its own and its own copy of the certificate;
+    // 0: this process's user. Throws when the server does not start.
+    explicit ServerProcess(const QString& settingsDir, const QStringList& serverIni = {}, uid_t user = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -50,7 +54,10 @@ public:
     static QString certificateFile();
 
 private:
+    void startProcess(QProcess& process, const QStringList& arguments, const QString& password) const;
+
     QString settingsDir_;
+    uid_t user_ = 0;
     TempDir state_;
     std::unique_ptr<QProcess> process_;
     QString log_;
