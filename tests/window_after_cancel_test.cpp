@@ -112,7 +112,7 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
     WindowFixture f;
     QElapsedTimer planting;
     planting.start();
-    plant(f.database, 40000);
+    plant(f.database, 200000);
     std::cout << "HUGE2 planted in " << planting.elapsed() << " ms" << std::endl;
     for (const Case c : {Case{0, true}, Case{1, false}}) {
         SCOPED_TRACE(c.costControl);
@@ -129,13 +129,19 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
         EXPECT_EQ(w.DBGrid1->isColumnVisible(cost), c.costControl == 0);
 
         w.Edit1->setText(QStringLiteral("HUGE2"));
+        // Cancelled the moment the overlay shows, so a fast machine cannot
+        // finish the run first.
         bool overlayShown = false;
-        QTimer::singleShot(700, &w, [&] {
-            overlayShown = w.runner().overlay()->isVisible();
+        QElapsedTimer clock;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+            if (overlayShown || !w.runner().overlay()->isVisible()) return;
+            overlayShown = true;
+            std::cout << "overlay at " << clock.elapsed() << " ms" << std::endl;
             if (c.byEscape) QTest::keyClick(w.Edit1, Qt::Key_Escape);
             else QTest::mouseClick(w.runner().cancelButton(), Qt::LeftButton);
         });
-        QElapsedTimer clock;
+        watch.start(10);
         clock.start();
         QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
         std::cout << "cancelled after " << clock.elapsed() << " ms; strip \"" << w.StatusLabel->text().toStdString()
