@@ -109,7 +109,7 @@ def wait_for_answer(driver, inquiry, product, timeout=60):
       const busy = !document.getElementById('busy').hidden;
       const tab = document.querySelector('[role=tab][aria-selected=true]');
       const panel = document.getElementById('panel-' + name);
-      const done = panel && !panel.hidden && (panel.querySelector('.grid .row, .grid-empty:not([hidden])') ||
+      const done = panel && !panel.hidden && !panel.hasAttribute('aria-busy') && (panel.querySelector('.grid .row, .grid-empty:not([hidden])') ||
                    !panel.querySelector('.error').hidden);
       return !!done && !busy && tab && tab.dataset.inquiry === name && strip.startsWith(product);
     """

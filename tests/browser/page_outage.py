@@ -113,7 +113,13 @@ try:
 
     # --- the server stopped, a new one started ------------------------------------------------
     print('STOP SERVER', flush=True)
-    time.sleep(3)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(('127.0.0.1', urlparse(URL).port), timeout=1).close()
+            time.sleep(0.2)
+        except OSError:
+            break
     driver.find_element(By.CSS_SELECTOR, '#panel-sales button.run').click()
     wait(driver, lambda d: d.find_element(By.ID, 'connection').text == LOST, 'a stopped server is said')
     print('START SERVER', flush=True)

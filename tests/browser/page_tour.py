@@ -162,7 +162,7 @@ try:
     check('顯示 1 / 5 筆' in driver.find_element(By.ID, 'strip').text, 'the strip counts the rows the filter keeps')
     filter_box.clear()
     filter_box.send_keys(Keys.BACKSPACE)
-    dates = [('2008/3', '97/03/31', lambda d: d.startswith('2008/03')), ('20080305', '2008-3-5', lambda d: d == '2008/03/05'),
+    dates = [('2008/3', '097/03/31', lambda d: d.startswith('2008/03')), ('20080305', '2008-3-5', lambda d: d == '2008/03/05'),
              ('2009', '', lambda d: d >= '2009')]
     date_from = driver.find_element(By.CSS_SELECTOR, '#panel-sales .filter input.date')
     check(date_from.is_displayed(), 'a grid with dates offers a date range')

@@ -176,6 +176,8 @@ class Page {
     const controller = this.busy.start(panel.caption);
     this.pending = () => this.run(panel);
     panel.cancelled = false;
+    panel.running = controller;
+    panel.section.setAttribute('aria-busy', 'true');
     try {
       const answers = [];
       for (const path of panel.paths(product, options)) answers.push(await call(path, { signal: controller.signal }));
@@ -198,6 +200,10 @@ class Page {
       panel.shownKey = e instanceof Unreachable ? null : key;
       this.failed(e, panel, () => this.run(panel));
     } finally {
+      if (panel.running === controller) {
+        panel.running = null;
+        panel.section.removeAttribute('aria-busy');
+      }
       this.busy.done(controller);
       if (panel === this.active) this.showStrip();
     }

@@ -215,6 +215,7 @@ class StoreSalesPanel extends Panel {
     if (this.loaded) return;
     this.loaded = true;
     const chosen = this.wanted ?? this.warehouse.value;
+    while (this.warehouse.options.length > 1) this.warehouse.remove(1);
     for (const [id, name] of list.rows) this.warehouse.append(new Option(`${id} ${name}`, id));
     this.warehouse.value = chosen;
   }
