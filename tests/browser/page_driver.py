@@ -77,7 +77,9 @@ def wait(driver, condition, what, timeout=30):
 
 def js_errors(driver):
     """Errors the page's scripts logged (the CSP's refusals among them)."""
-    return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE' and 'favicon' not in e['message']]
+    # A 401 before signing in and a 403 a test asks for on purpose are answers, not errors.
+    return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE' and 'favicon' not in e['message']
+            and 'status of 401' not in e['message'] and 'status of 403' not in e['message']]
 
 
 def shown(driver, css):

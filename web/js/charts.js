@@ -13,7 +13,13 @@ function loadChartJs() {
     loading = new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = '/vendor/chart.js/chart.min.js';
-      script.onload = () => resolve(window.Chart);
+      script.onload = () => {
+        const Chart = window.Chart;
+        Chart.defaults.font.family = getComputedStyle(document.documentElement).fontFamily;
+        Chart.defaults.font.size = 13;
+        Chart.defaults.color = '#1a1a1a';
+        resolve(Chart);
+      };
       script.onerror = () => {
         loading = null;
         reject(new Error('無法載入圖表元件'));

@@ -22,15 +22,17 @@ function textWidth(text) {
   return w;
 }
 
+// The window's width where it gives one, but never narrower than the title
+// or than the widest of the first rows (this page's font is larger).
 function columnWidths(table) {
   const sample = table.rows.slice(0, 200);
   return table.titles.map((title, c) => {
     const titled = textWidth(title) + 30;  // room for the sort mark
     const given = table.widths ? table.widths[c] : -1;
-    if (given > 0) return Math.max(Math.round(given * 1.15), titled);
     let widest = 0;
     for (const row of sample) widest = Math.max(widest, textWidth(row[c] ?? ''));
-    return Math.min(MAX_AUTO_WIDTH, Math.max(titled, widest + 18));
+    const contents = Math.min(MAX_AUTO_WIDTH, widest + 18);
+    return Math.max(titled, contents, given > 0 ? Math.round(given * 1.15) : 0);
   });
 }
 

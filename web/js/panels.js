@@ -54,13 +54,14 @@ class Panel {
     this.filterFrom = element('input', 'date');
     this.filterTo = element('input', 'date');
     for (const box of [this.filterFrom, this.filterTo]) {
-      box.placeholder = '2026/06/01';
+      box.placeholder = '年/月/日';
       box.autocomplete = 'off';
     }
     this.dates = element('span', 'dates');
     this.dates.append(labelled('日期從', this.filterFrom), labelled('到', this.filterTo));
     this.dates.hidden = true;
     const filter = element('div', 'filter');
+    this.filterText.placeholder = '任一欄含…';
     filter.append(labelled('篩選', this.filterText), this.dates);
     for (const box of [this.filterText, this.filterFrom, this.filterTo]) {
       box.addEventListener('input', () => this.filter());
