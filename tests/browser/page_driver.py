@@ -82,6 +82,15 @@ def js_errors(driver):
             and 'status of 401' not in e['message'] and 'status of 403' not in e['message']]
 
 
+def retype(element, text='', *then):
+    """Replaces what a box holds as a user does (select all, delete, type), so
+    the page sees every keystroke."""
+    element.send_keys(Keys.CONTROL, 'a')
+    element.send_keys(Keys.BACKSPACE)
+    if text or then:
+        element.send_keys(text, *then)
+
+
 def shown(driver, css):
     found = driver.find_elements(By.CSS_SELECTOR, css)
     return bool(found) and found[0].is_displayed()

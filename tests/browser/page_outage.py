@@ -12,7 +12,7 @@ from urllib.parse import urlparse
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_driver import URL, browser, check, finish, screenshot, shown, sign_in, wait, wait_for_answer
+from page_driver import retype, URL, browser, check, finish, screenshot, shown, sign_in, wait, wait_for_answer
 
 PRODUCT = 'A0001'
 LOST = '無法連線到查詢伺服器，恢復後會自動重試'
@@ -101,7 +101,7 @@ try:
     wait_for_answer(driver, 'sales', PRODUCT)
     relay.close()
     box = driver.find_element(By.ID, 'product')
-    box.send_keys(Keys.CONTROL, 'a', Keys.BACKSPACE, '4710001', Keys.ENTER)
+    retype(box, '4710001', Keys.ENTER)
     wait(driver, lambda d: d.find_element(By.ID, 'connection').text == LOST, 'a lost connection is said')
     screenshot(driver, 'desktop-connection-lost')
     time.sleep(4)

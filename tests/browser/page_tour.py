@@ -8,7 +8,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from page_driver import (DESKTOP, PHONE, URL, api, browser, check, finish, grid_rows, js_errors, resize, screenshot,
+from page_driver import (retype, DESKTOP, PHONE, URL, api, browser, check, finish, grid_rows, js_errors, resize, screenshot,
                          shown, sign_in, wait, wait_for_answer)
 
 MANAGER = os.environ['ORLIMAR_MANAGER']
@@ -136,17 +136,21 @@ try:
     choose_tab(driver, 'sales')
     status, sales = api(driver, f'/api/inquiry/sales?product={PRODUCT}')
     table = main_table(sales)
-    number = next(c for c, t in enumerate(table['types']) if t == 'number' and
-                  len({r[c] for r in table['rows']}) == len(table['rows']))
-    date = next(c for c, t in enumerate(table['types']) if t == 'date')
+    def number_key(row):
+        return (0, 0) if row[number] == '' else (1, float(row[number]))
+    numbers = [c for c, t in enumerate(table['types']) if t == 'number' and len({r[c] for r in table['rows']}) > 1]
+    # A column whose order as numbers is not its order as texts, when there is one.
+    number = next((c for c in numbers if sorted(table['rows'], key=lambda r: float(r[c] or 0)) !=
+                   sorted(table['rows'], key=lambda r: r[c])), numbers[0])
+    date = table['titles'].index('日期')
     grid = grid_of(driver, 'sales')
     titles = grid.find_elements(By.CSS_SELECTOR, 'thead th')
-    by_number = sorted(table['rows'], key=lambda r: float(r[number]))
     titles[number].find_element(By.TAG_NAME, 'button').click()
-    check(grid_rows(driver, grid)['rows'] == by_number, f'{table["titles"][number]}: numbers sort as numbers')
+    check(grid_rows(driver, grid)['rows'] == sorted(table['rows'], key=number_key),
+          f'{table["titles"][number]}: numbers sort as numbers')
     check(titles[number].get_attribute('aria-sort') == 'ascending', 'the sorted title says ascending')
     titles[number].find_element(By.TAG_NAME, 'button').click()
-    check(grid_rows(driver, grid)['rows'] == by_number[::-1], 'a second click reverses')
+    check(grid_rows(driver, grid)['rows'] == sorted(table['rows'], key=number_key, reverse=True), 'a second click reverses')
     check(titles[number].get_attribute('aria-sort') == 'descending', 'the sorted title says descending')
     titles[date].find_element(By.TAG_NAME, 'button').click()
     check(grid_rows(driver, grid)['rows'] == sorted(table['rows'], key=lambda r: r[date]), 'dates sort as dates')
@@ -160,24 +164,21 @@ try:
     check([r[0] for r in grid_rows(driver, grid)['rows']] == [r[0] for r in table['rows'] if 'S003' in r],
           'the filter finds a text in any cell, Latin case ignored')
     check('顯示 1 / 5 筆' in driver.find_element(By.ID, 'strip').text, 'the strip counts the rows the filter keeps')
-    filter_box.clear()
-    filter_box.send_keys(Keys.BACKSPACE)
+    retype(filter_box)
     dates = [('2008/3', '097/03/31', lambda d: d.startswith('2008/03')), ('20080305', '2008-3-5', lambda d: d == '2008/03/05'),
              ('2009', '', lambda d: d >= '2009')]
     date_from = driver.find_element(By.CSS_SELECTOR, '#panel-sales .filter input.date')
     check(date_from.is_displayed(), 'a grid with dates offers a date range')
     date_to = driver.find_elements(By.CSS_SELECTOR, '#panel-sales .filter input.date')[1]
     for low, high, keep in dates:
-        date_from.clear()
-        date_to.clear()
-        date_from.send_keys(low)
-        date_to.send_keys(high)
+        retype(date_from, low)
+        retype(date_to, high)
         want = sorted([r for r in table['rows'] if keep(r[date][:10])], key=lambda r: r[date])
         check(grid_rows(driver, grid)['rows'] == want, f'dates from {low!r} to {high!r} keep {len(want)} rows')
-    date_to.send_keys(Keys.CONTROL, 'a', Keys.BACKSPACE, 'not a date')
+    retype(date_to, 'not a date')
     check('invalid' in date_to.get_attribute('class'), 'a date box that holds no date says so')
     for b in (date_from, date_to):
-        b.send_keys(Keys.CONTROL, 'a', Keys.BACKSPACE)
+        retype(b)
 
     # --- addresses: deep link, back and forward, reload -------------------------------------
     driver.get(f'{URL}/p/{PRODUCT}/ledger')
@@ -186,7 +187,7 @@ try:
     choose_tab(driver, 'transfers')
     check(path(driver) == f'/p/{PRODUCT}/transfers', 'a tab chosen is a new address')
     box = driver.find_element(By.ID, 'product')
-    box.send_keys(Keys.CONTROL, 'a', Keys.BACKSPACE, '4710001', Keys.ENTER)
+    retype(box, '4710001', Keys.ENTER)
     wait_for_answer(driver, 'transfers', 'A0001 紅茶（4710001）')
     check(path(driver) == '/p/4710001/transfers', 'a barcode is an address too')
     driver.back()
@@ -207,7 +208,7 @@ try:
     box.send_keys(Keys.BACKSPACE)
 
     # --- 找商品 as one types ------------------------------------------------------------------
-    box.send_keys(Keys.CONTROL, 'a', Keys.BACKSPACE, '紅')
+    retype(box, '紅')
     wait(driver, lambda d: shown(d, '#found li[role=option]'), 'products found as one types')
     found = [li.text for li in driver.find_elements(By.CSS_SELECTOR, '#found li[role=option]')]
     check(found and found[0].startswith('A0001'), f'the list names the product: {found}')

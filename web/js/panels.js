@@ -101,10 +101,19 @@ class Panel {
     return a ? [{ name: this.name, product: a.product.key, options: this.apiOptions(a), title: '' }] : [];
   }
 
-  // The options an answer ran with, as the API takes them again.
+  // The options an answer ran with, as the API takes them again: only those
+  // this tab has.
   apiOptions(answer) {
     const o = answer.options || {};
-    return { warehouse: o.warehouse, all: o.all, year: o.month ? null : o.year, month: o.month };
+    const own = this.options();
+    const out = {};
+    if ('warehouse' in own) out.warehouse = o.warehouse;
+    if ('all' in own) out.all = o.all;
+    if ('year' in own) {
+      if (o.month) out.month = o.month;
+      else out.year = o.year;
+    }
+    return out;
   }
 
   show(answers) {
