@@ -120,12 +120,15 @@ protected:
         // quantities sort differently as numbers and as texts.
         const char* lines[][3] = {{"S002", "2008/03/05", "10"}, {"S003", "2008/02/20", "2"},
                                   {"S004", "2009/01/15", "25"}, {"S005", "2008/03/28", "3.5"}};
-        for (const auto& l : lines)
+        for (const auto& l : lines) {
+            f.database.exec(QStringLiteral("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE, CUST_ID, CUST_NAME) "
+                                           "VALUES ('%1', 'N', 'C01', '好市')").arg(QLatin1String(l[0])));
             f.database.exec(QStringLiteral("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, CUST_ID, PROD_ID, "
                                            "PROD_BARCODE, TEMPPRODID, PROD_NAME, V_QTY, QTY, GIVE_QTY, B_PRICE, V_PRICE, AMT, "
                                            "REMARK) VALUES ('%1', '%2', '銷貨', '080311-090000 002', 'C01', 'A0001', "
                                            "'4710001', 'T0001', '紅茶', %3, %3, 0, 30, 28, 28, '')")
                                 .arg(QLatin1String(l[0]), QLatin1String(l[1]), QLatin1String(l[2])));
+        }
         makeConnectionsPrivate(f.settings.path());
     }
     CatalogueFixture f;

@@ -228,7 +228,7 @@ try:
         reached.append(e.get_attribute('id') or e.get_attribute('role') or e.tag_name)
         if e.get_attribute('role') == 'tab':
             break
-    check('product' in reached and 'run' in reached and reached[-1] == 'tab', f'Tab reaches the product box, 查詢 and the tabs: {reached}')
+    check('product' in reached and 'run' in reached and reached[-1].startswith('tab-'), f'Tab reaches the product box, 查詢 and the tabs: {reached}')
     outline = driver.execute_script('return getComputedStyle(document.activeElement).outlineStyle')
     check(outline not in ('none', ''), f'the focus is seen: outline {outline}')
     ActionChains(driver).send_keys(Keys.ARROW_RIGHT).perform()
