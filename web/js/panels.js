@@ -227,6 +227,8 @@ class StoreSalesPanel extends Panel {
     const chosen = this.wanted ?? this.warehouse.value;
     while (this.warehouse.options.length > 1) this.warehouse.remove(1);
     for (const [id, name] of list.rows) this.warehouse.append(new Option(`${id} ${name}`, id));
+    // A store an address names stays chosen even when the list lacks it.
+    if (chosen && !list.rows.some(([id]) => id === chosen)) this.warehouse.append(new Option(chosen, chosen));
     this.warehouse.value = chosen;
   }
 
