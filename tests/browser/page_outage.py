@@ -66,6 +66,11 @@ class Relay:
                 pass
 
     def close(self):
+        # shutdown, not close alone: the thread blocked in accept() would keep it listening.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.listener.close()
         for s in self.sockets:
             try:
