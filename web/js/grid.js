@@ -18,7 +18,7 @@ function element(tag, className, text) {
 // Roughly how wide a text shows: a Chinese character about twice a Latin one.
 function textWidth(text) {
   let w = 0;
-  for (const ch of String(text)) w += ch.codePointAt(0) > 0x2e80 ? 15 : 8;
+  for (const ch of String(text)) w += ch.codePointAt(0) > 0x2e80 ? 16 : 9;
   return w;
 }
 
