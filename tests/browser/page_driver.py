@@ -77,9 +77,11 @@ def wait(driver, condition, what, timeout=30):
 
 def js_errors(driver):
     """Errors the page's scripts logged (the CSP's refusals among them)."""
-    # A 401 before signing in and a 403 a test asks for on purpose are answers, not errors.
+    # A 401 before signing in, and the 400 and 403 a test asks for on purpose,
+    # are answers, not errors; a missing file (404) or a refused script is one.
+    expected = ('status of 401', 'status of 403', 'status of 400')
     return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE' and 'favicon' not in e['message']
-            and 'status of 401' not in e['message'] and 'status of 403' not in e['message']]
+            and not any(x in e['message'] for x in expected)]
 
 
 def retype(element, text='', *then):

@@ -70,6 +70,8 @@ try:
     tabs = driver.find_elements(By.CSS_SELECTOR, '[role=tablist] [role=tab]')
     check([t.text for t in tabs] == expected_tabs and len(tabs) == 10, f'the ten tabs carry the window\'s captions {expected_tabs}')
     check(driver.switch_to.active_element.get_attribute('id') == 'product', 'the product box has the focus')
+    check(driver.find_element(By.ID, 'scan').is_displayed() == driver.execute_script("return 'BarcodeDetector' in window"),
+          '掃描 is there only where the browser reads barcodes')
 
     # --- every tab's grid is the server's answer -------------------------------------
     box = driver.find_element(By.ID, 'product')
@@ -116,6 +118,17 @@ try:
     status, days = api(driver, f'/api/inquiry/yearly?product={PRODUCT}&month={year}/{month}')
     check(grid_rows(driver, grid_of(driver, 'yearly', 1))['rows'] == main_table(days)['rows'], 'the days\' grid is the server\'s')
     screenshot(driver, 'desktop-yearly-days')
+    # An error of the server is said in its words; the grids keep their titles, without rows.
+    retype(driver.find_element(By.CSS_SELECTOR, '#panel-yearly input.year'), '20x6', Keys.ENTER)
+    wait(driver, lambda d: shown(d, '#panel-yearly .error'), 'a refused year is said')
+    said = driver.find_element(By.CSS_SELECTOR, '#panel-yearly .error').text
+    status, refused = api(driver, f'/api/inquiry/yearly?product={PRODUCT}&year=20x6')
+    check(status == 400 and said == refused['error'], f'the server\'s own words: {said}')
+    check(not driver.find_elements(By.CSS_SELECTOR, '#panel-yearly .grid .row') and
+          driver.find_elements(By.CSS_SELECTOR, '#panel-yearly .grid thead th'), 'the grid keeps its titles and no rows')
+    screenshot(driver, 'desktop-yearly-error')
+    retype(driver.find_element(By.CSS_SELECTOR, '#panel-yearly input.year'), year, Keys.ENTER)
+    wait(driver, lambda d: not shown(d, '#panel-yearly .error'), 'a good year clears the error')
 
     # --- options and exports ------------------------------------------------------------
     choose_tab(driver, 'purchases')
