@@ -176,6 +176,7 @@ class Page {
     const controller = this.busy.start(panel.caption);
     this.pending = () => this.run(panel);
     panel.cancelled = false;
+    panel.failed = false;
     panel.running = controller;
     panel.section.setAttribute('aria-busy', 'true');
     try {
@@ -277,6 +278,7 @@ class Page {
       parts.push(`查詢於 ${a.ranAt}`);
     }
     if (panel.cancelled) parts.push('查詢已取消');
+    else if (panel.failed) parts.push('查詢失敗');
     const typed = this.productBox.value;
     const stale = a && typed !== '' && typed !== a.product.key;
     if (stale) parts.push(`商品框已改為「${typed}」，按 Enter 查詢`);

@@ -119,6 +119,7 @@ class Panel {
   show(answers) {
     this.answers = answers;
     this.error.hidden = true;
+    this.failed = false;
     this.render(answers);
     this.exports.replaceChildren();
     for (const set of this.exportSets()) {
@@ -149,6 +150,8 @@ class Panel {
   showError(text) {
     this.error.textContent = text;
     this.error.hidden = false;
+    this.failed = true;
+    this.exports.replaceChildren();
     this.emptyRows();
   }
 
