@@ -88,7 +88,10 @@ try:
         for text, applied, painted, kept in times['typed']:
             print(f'  filter {text!r:8}: {applied:5.1f} ms applied, {painted:5.1f} ms to the next frame, {kept} rows')
         worst = max(t[2] for t in times['typed'])
-        print(f'worst keystroke to the next frame: {worst:.1f} ms (goal < 50 ms)')
+        middle = statistics.median(t[2] for t in times['typed'])
+        applied = max(t[1] for t in times['typed'])
+        print(f'keystroke to the next frame: median {middle:.1f} ms, worst {worst:.1f} ms (goal < 50 ms); '
+              f'the filter\'s own work at most {applied:.1f} ms')
         print(f'sorting {times["sorted"]:.0f} ms')
 finally:
     driver.quit()

@@ -172,7 +172,7 @@ export class Grid {
 
   // Every row shown now, in order (for printing).
   shownRows() {
-    return this.view.map((r) => this.table.rows[r]);
+    return Array.from(this.view, (r) => this.table.rows[r]);
   }
 
   rowHeight() {

@@ -82,7 +82,10 @@ export class RowMatcher {
     const high = this.dateColumn >= 0 ? dateBound(to) : '';
     if (!needle && !low && !high) return order;
     if (needle) this.prepare();
-    const out = [];
+    // One buffer for every keystroke: no new array of 100 000 rows to collect each time.
+    if (!this.buffer || this.buffer.length < order.length) this.buffer = new Int32Array(this.rows.length);
+    const out = this.buffer;
+    let n = 0;
     const { texts, rows, dateColumn } = this;
     for (let i = 0; i < order.length; ++i) {
       const r = order[i];
@@ -94,8 +97,8 @@ export class RowMatcher {
         if (high && date.slice(0, high.length) > high) continue;
       }
       if (needle && !texts[r].includes(needle)) continue;
-      out.push(r);
+      out[n++] = r;
     }
-    return out;
+    return out.subarray(0, n);
   }
 }
