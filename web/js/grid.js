@@ -58,7 +58,11 @@ export class Grid {
     this.pool = [];
     this.framed = false;
     this.scroller.addEventListener('scroll', () => this.scheduleRender(), { passive: true });
-    new ResizeObserver(() => this.scheduleRender()).observe(this.scroller);
+    // A resize may cross into the phone's layout, whose rows are taller.
+    new ResizeObserver(() => {
+      this.height = 0;
+      this.scheduleRender();
+    }).observe(this.scroller);
   }
 
   get element() {
