@@ -129,6 +129,12 @@ protected:
                                            "'4710001', 'T0001', '紅茶', %3, %3, 0, 30, 28, 28, '')")
                                 .arg(QLatin1String(l[0]), QLatin1String(l[1]), QLatin1String(l[2])));
         }
+        // Transfers enough that their grid scrolls: only the rows in view are
+        // in the page, and the tour reads them all by scrolling.
+        f.database.exec(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300) DO BEGIN "
+            "INSERT INTO MOVE_SUB VALUES ('T001', '2008/01/15', '調撥', 'S01', 'W02', 'A0001', '4710001', 'T0001', "
+            "'紅茶', :i + 1, 10, 9.5, 19, 11, 22, NULL); i = i + 1; END END"));
         makeConnectionsPrivate(f.settings.path());
     }
     CatalogueFixture f;

@@ -90,6 +90,9 @@ try:
         shown_grid = grid_rows(driver, grid_of(driver, inquiry))
         check(shown_grid['titles'] == table['titles'], f'{inquiry}: the grid\'s titles are the server\'s')
         check(shown_grid['rows'] == table['rows'], f'{inquiry}: the grid\'s {len(table["rows"])} rows are the server\'s, in order')
+        if inquiry == 'transfers':
+            in_page = len(driver.find_elements(By.CSS_SELECTOR, '#panel-transfers tr.row'))
+            check(len(table['rows']) > 200 and in_page < 80, f'only the rows in view are in the page: {in_page} of {len(table["rows"])}')
         if inquiry == 'store-sales':
             figures = next(t for t in answer['tables'] if t['name'] == 'figures')
             cells = driver.execute_script("""return [...document.querySelectorAll('#panel-store-sales .figure-table tbody tr')]
