@@ -99,7 +99,11 @@ export class StockChart {
         parsing: false,
         plugins: { ...baseOptions().plugins, title: { display: true, text: title } },
         scales: {
-          x: { type: 'linear', ticks: { callback: (v) => dateText(v), maxRotation: 0, autoSkipPadding: 12 } },
+          // A date is about 80 px wide: a phone gets fewer of them.
+          x: {
+            type: 'linear',
+            ticks: { callback: (v) => dateText(v), maxRotation: 0, maxTicksLimit: Math.max(3, Math.floor(this.host.clientWidth / 110)) },
+          },
           y: { title: { display: true, text: '庫存' } },
         },
       },
