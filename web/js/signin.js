@@ -1,0 +1,37 @@
+// The sign-in form: name and password; the server's refusals said in its words.
+import { call, ServerError, Unreachable } from './api.js';
+
+export function showSignIn(page, onSignedIn) {
+  const form = page.querySelector('form');
+  const name = form.querySelector('#signin-name');
+  const password = form.querySelector('#signin-password');
+  const error = form.querySelector('.error');
+  const button = form.querySelector('button[type=submit]');
+  page.hidden = false;
+  error.textContent = '';
+  password.value = '';
+  (name.value ? password : name).focus();
+  form.onsubmit = async (event) => {
+    event.preventDefault();
+    error.textContent = '';
+    button.disabled = true;
+    try {
+      const who = await call('/api/signin', { method: 'POST', body: { name: name.value, password: password.value } });
+      page.hidden = true;
+      password.value = '';
+      onSignedIn(who);
+    } catch (e) {
+      if (e instanceof ServerError && e.status === 429) {
+        error.textContent = `${e.message}${e.retryAfter ? `（請 ${e.retryAfter} 秒後再試）` : ''}`;
+      } else if (e instanceof ServerError || e instanceof Unreachable) {
+        error.textContent = e.message;
+      } else {
+        error.textContent = String(e.message || e);
+      }
+      password.select();
+      password.focus();
+    } finally {
+      button.disabled = false;
+    }
+  };
+}
