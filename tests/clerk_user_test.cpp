@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +161,13 @@ FolderState stateOf(const QString& path) {
     return {s.st_uid, int(s.st_mode & 07777)};
 }
 
+// Folders of a fresh name the program made in /tmp for a clerk.
+void removeFreshFolders(uid_t uid) {
+    const QString prefix = QStringLiteral("orlimar-%1-").arg(uid);
+    for (const QString& name : QDir("/tmp").entryList({prefix + "??????"}, QDir::Dirs | QDir::NoSymLinks))
+        QDir("/tmp/" + name).removeRecursively();
+}
+
 TEST(Clerk, RunsTheReportAndTheWindowOnADatabaseOfTheirOwn) {
     Clerk clerk(kClerk, {});
     const ChildRun report = reportAs(clerk, {"A0001", "name"});
@@ -248,16 +257,124 @@ TEST(Clerk, EngineFolderOfAnotherUserOrOpenToOthersIsRefused) {
 
         const ChildRun window = windowAs(clerk);
         EXPECT_NE(line(window, "FIREBIRD"), planted) << window.out.toStdString();
-        EXPECT_TRUE(line(window, "FIREBIRD").isEmpty()) << window.out.toStdString();
         EXPECT_NE(line(window, "FIREBIRD_LOCK"), planted) << window.out.toStdString();
-        EXPECT_TRUE(line(window, "strip").contains("無法建立本程式專用的資料庫引擎資料夾")) << window.out.toStdString();
+        // A folder of a fresh name in /tmp serves instead, and the strip names what to remove.
+        EXPECT_TRUE(line(window, "FIREBIRD").startsWith(tmp + "-")) << window.out.toStdString();
+        EXPECT_EQ(line(window, "name"), "紅茶") << window.out.toStdString();
+        EXPECT_TRUE(line(window, "strip").contains("本程式專用的資料庫引擎資料夾無法使用")) << window.out.toStdString();
         EXPECT_TRUE(line(window, "strip").contains(tmp)) << window.out.toStdString();
 
         const ChildRun report = reportAs(clerk, {"A0001", "name"});
-        EXPECT_TRUE(report.err.contains("無法建立本程式專用的資料庫引擎資料夾")) << report.err.toStdString();
+        EXPECT_TRUE(report.err.contains("本程式專用的資料庫引擎資料夾無法使用")) << report.err.toStdString();
         EXPECT_TRUE(report.err.contains(c.symlink ? "symbolic link" : c.owner != kClerk ? "another user" : "writable by other"))
             << report.err.toStdString();
+        EXPECT_TRUE(report.out.contains("紅茶")) << report.out.toStdString();
         QDir(tmp).removeRecursively();
+        removeFreshFolders(kClerk);
+    }
+}
+
+// Runs a program as the clerk in a mount namespace of its own whose /tmp is
+// `tmp` (the clerk's files keep their paths): what another user planted in
+// /tmp, without touching the machine's /tmp, where other programs live.
+ChildRun runWithTmp(const Clerk& clerk, const QString& tmp, const QString& program, const QStringList& args,
+                    const QStringList& env) {
+    // The clerk's folder stays where it is: bound at its own name inside the new /tmp.
+    const QString clerkFolder = QFileInfo(clerk.settings()).path();
+    const QString seat = tmp + "/" + QFileInfo(clerkFolder).fileName();
+    EXPECT_TRUE(clerkFolder.startsWith("/tmp/")) << clerkFolder.toStdString();
+    QDir().mkpath(seat);
+    const QByteArray from = QFile::encodeName(clerkFolder), at = QFile::encodeName(seat), newTmp = QFile::encodeName(tmp);
+    const uid_t uid = clerk.uid();
+    QProcess process;
+    process.setProcessEnvironment(clerkEnvironment(clerk, env));
+    process.setWorkingDirectory("/");
+    process.setChildProcessModifier([from, at, newTmp, uid] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(newTmp.constData(), "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            ::_exit(125);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    });
+    process.start(program, args);
+    return finish(process);
+}
+
+// A service account's run (no runtime folder, no home it may write) after
+// another user has taken /tmp/orlimar-UID and made /tmp/firebird 0777 with
+// links, named as the engine names its lock, trace and monitor files, to a
+// file of the clerk's: a folder of a fresh name serves in a sticky /tmp;
+// under a /tmp without the sticky bit the program refuses the embedded
+// engine and says what to do. Never is the engine handed the shared
+// /tmp/firebird, and nothing is written through the links.
+TEST(Clerk, TmpFoldersPlantedByAnotherUserNeverReceiveTheClerksEngineFiles) {
+    Clerk clerk(kClerk, {});
+    // The names the engine gives its files, from a run in a lock folder of the clerk's.
+    const QString learn = clerk.file("learn-lock");
+    ASSERT_TRUE(QDir().mkpath(learn));
+    chownTree(learn, kClerk);
+    ::chmod(QFile::encodeName(learn).constData(), 0700);
+    ASSERT_EQ(reportAs(clerk, {"A0001", "name"}, {"FIREBIRD_LOCK=" + learn}).exitCode, 0);
+    QStringList names = QDir(learn).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const char* known : {"fb_init", "fb_lock_mgr", "fb_trace", "fb_trace_mutex", "fb_event", "fb_snap", "fb_monitor", "fb_guard"})
+        if (!names.contains(known)) names << known;
+    ASSERT_GT(names.size(), 8) << names.join(' ').toStdString();
+
+    const QString victim = clerk.file("own-notes.txt");
+    writeFile(victim, "the clerk's own");
+    chownTree(victim, kClerk);
+    ::chmod(QFile::encodeName(victim).constData(), 0600);
+
+    struct Case {
+        const char* name;
+        int tmpMode;
+        bool served;
+    };
+    for (const Case& c : {Case{"sticky /tmp", 01777, true}, Case{"/tmp without the sticky bit", 0777, false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir fakeTmp;
+        ASSERT_EQ(::chmod(QFile::encodeName(fakeTmp.path()).constData(), mode_t(c.tmpMode)), 0);
+        const QString taken = fakeTmp.file(QStringLiteral("orlimar-%1").arg(kClerk));
+        const QString shared = fakeTmp.file("firebird");
+        ASSERT_TRUE(QDir().mkpath(taken));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        for (const QString& name : names) ASSERT_TRUE(QFile::link(victim, shared + "/" + name)) << name.toStdString();
+        chownTree(taken, kOtherClerk);
+        chownTree(shared, kOtherClerk);
+        ::chmod(QFile::encodeName(taken).constData(), 0755);
+        ::chmod(QFile::encodeName(shared).constData(), 0777);
+
+        const QStringList env = {"HOME=/"};
+        const ChildRun report = runWithTmp(clerk, fakeTmp.path(), ORLIMAR_REPORT_PATH,
+                                           {"--settings", clerk.settings(), "A0001", "name"}, env);
+        const ChildRun window = runWithTmp(clerk, fakeTmp.path(), ORLIMAR_WINDOW_PROBE_PATH, {clerk.settings(), "A0001"}, env);
+        EXPECT_NE(report.exitCode, 125) << "no mount namespace";
+        const QString lock = line(window, "FIREBIRD_LOCK");
+        if (c.served) {
+            EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+            EXPECT_TRUE(report.out.contains("紅茶")) << report.out.toStdString();
+            EXPECT_EQ(line(window, "name"), "紅茶") << window.out.toStdString();
+            EXPECT_TRUE(lock.startsWith(QStringLiteral("/tmp/orlimar-%1-").arg(kClerk))) << window.out.toStdString();
+            const QString made = fakeTmp.path() + lock.mid(4);  // as seen from outside the namespace
+            EXPECT_EQ(stateOf(QFileInfo(made).path()).owner, kClerk);
+            EXPECT_EQ(stateOf(QFileInfo(made).path()).mode, 0700);
+            EXPECT_FALSE(QDir(made).isEmpty()) << "the engine's files are in the fresh folder";
+        } else {
+            EXPECT_EQ(report.exitCode, 1) << report.out.toStdString();
+            for (const QString& said : {report.err, line(window, "error")}) {
+                EXPECT_TRUE(said.contains("無法建立本程式專用的資料庫引擎資料夾")) << said.toStdString();
+                EXPECT_TRUE(said.contains("Firebird 伺服器")) << said.toStdString();
+            }
+            EXPECT_TRUE(lock.isEmpty()) << window.out.toStdString();
+        }
+        EXPECT_NE(lock, "/tmp/firebird");
+        // Nothing of the clerk's written through a link; nothing of the engine's in the planted folders.
+        QFile own(victim);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QByteArray("the clerk's own"));
+        EXPECT_EQ(stateOf(victim).mode, 0600);
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), names.size());
+        EXPECT_TRUE(QDir(taken).isEmpty());
     }
 }
 
