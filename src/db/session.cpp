@@ -2,6 +2,7 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "db/database_file.h"
 #include "db/embedded_engine.h"
 #include "db/embedded_file_guard.h"
 #include "db/error.h"
@@ -180,6 +181,7 @@ void Session::connect() {
     const ConnectionSettings s = ConnectionSettings::load(connectionsFile_);
     if (s.embedded()) {
         if (const QString refused = embeddedEngineRefusal(); !refused.isEmpty()) throw Error(refused);
+        checkDatabaseFile(s.database);
         d_->sharing = EmbeddedFileGuard::acquire(s.database, EmbeddedFileGuard::engineLockFolder());
     }
     try {
