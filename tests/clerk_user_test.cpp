@@ -575,8 +575,8 @@ TEST(ConnectionsFileWarning, SaysSoInTheStripWhenOthersMayReadAPasswordOrChangeT
         const char* password;
         bool warned;
     };
-    const Case cases[] = {{0600, "pw", false}, {0644, "pw", true}, {0640, "pw", true}, {0644, "", false},
-                          {0620, "", true},    {0602, "", true},   {0400, "pw", false}};
+    const Case cases[] = {{0600, "pw", false}, {0644, "pw", true}, {0640, "pw", false}, {0644, "", false},
+                          {0620, "", true},    {0602, "", true},   {0400, "pw", false}, {0604, "pw", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         WindowFixture f;
@@ -585,9 +585,31 @@ TEST(ConnectionsFileWarning, SaysSoInTheStripWhenOthersMayReadAPasswordOrChangeT
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.mode)), 0);
         ui::FormOrlimar& w = f.open();
         EXPECT_EQ(w.StatusLabel->text().contains(file), c.warned) << w.StatusLabel->text().toStdString();
-        EXPECT_EQ(w.StatusLabel->text().contains("chmod 600"), c.warned);
+        EXPECT_EQ(w.StatusLabel->text().contains("chmod 640"), c.warned);
+        EXPECT_FALSE(w.StatusLabel->text().contains("chmod 600"));
         EXPECT_FALSE(w.StatusLabel->text().contains("pw\""));
     }
+}
+
+// A shop with several clerks keeps connections.ini for a group (root, group
+// of the clerks, 0640): a clerk of the group runs without a warning; one
+// outside it is told in Chinese what IT must do.
+TEST(ConnectionsFileWarning, AFileOfTheClerksGroupServesTheGroupAndTellsOthersWhatToAskFor) {
+    Clerk clerk(kClerk, {});
+    const QString file = clerk.settings() + "/connections.ini";
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, kClerk), 0);  // the clerk's group
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const ChildRun member = reportAs(clerk, {"A0001", "name"});
+    EXPECT_EQ(member.exitCode, 0) << member.err.toStdString();
+    EXPECT_TRUE(member.out.contains("紅茶"));
+    EXPECT_TRUE(member.err.isEmpty()) << member.err.toStdString();
+
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, 0), 0);  // IT's group, not the clerk's
+    const ChildRun outsider = reportAs(clerk, {"A0001", "name"});
+    EXPECT_EQ(outsider.exitCode, 1);
+    EXPECT_TRUE(outsider.err.startsWith("此使用者不能讀取 connections.ini")) << outsider.err.toStdString();
+    EXPECT_TRUE(outsider.err.contains("chmod 640")) << outsider.err.toStdString();
+    EXPECT_TRUE(outsider.err.contains("Permission denied")) << outsider.err.toStdString();
 }
 
 }  // namespace

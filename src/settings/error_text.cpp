@@ -1,5 +1,6 @@
 #include "settings/error_text.h"
 
+#include "db/connection_settings.h"
 #include "db/database_file.h"
 
 #include <QFileInfo>
@@ -77,6 +78,9 @@ QString errorBoxText(const QString& message) {
 
 QString clerkSentence(const db::Error& error) {
     if (const auto* file = dynamic_cast<const db::DatabaseFileError*>(&error)) return databaseFileSentence(file->kind());
+    if (dynamic_cast<const db::ConnectionsFileUnreadable*>(&error))
+        return QStringLiteral("此使用者不能讀取 connections.ini：請 IT 把它交給使用本程式的群組"
+                              "（chown root:群組 connections.ini；chmod 640 connections.ini，並把此使用者加入該群組）。");
     if (dynamic_cast<const db::ConnectionLost*>(&error))
         return QStringLiteral("與資料庫伺服器的連線中斷了：請確認伺服器與網路後再查詢一次。");
     const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
