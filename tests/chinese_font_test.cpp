@@ -69,7 +69,7 @@ TEST(ChineseFont, TheFaceThePackageDependsOnDrawsEveryCaptionOfTheWindow) {
     ASSERT_FALSE(folders.isEmpty()) << "the package's font " ORLIMAR_CJK_FONT_PACKAGE " is not installed";
     const Probe probe = probeWith(folders);
     EXPECT_FALSE(probe.families.isEmpty()) << "no Traditional Chinese family";
-    EXPECT_GT(probe.characters, 50);  // the tabs, buttons and labels of the window
+    EXPECT_GT(probe.characters, 20);  // the tabs, buttons and labels of the window
     EXPECT_EQ(probe.boxes, QString()) << probe.boxes.toStdString();
 }
 

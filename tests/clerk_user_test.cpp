@@ -314,11 +314,22 @@ TEST(Clerk, TmpFoldersPlantedByAnotherUserNeverReceiveTheClerksEngineFiles) {
     ASSERT_TRUE(QDir().mkpath(learn));
     chownTree(learn, kClerk);
     ::chmod(QFile::encodeName(learn).constData(), 0700);
-    ASSERT_EQ(reportAs(clerk, {"A0001", "name"}, {"FIREBIRD_LOCK=" + learn}).exitCode, 0);
-    QStringList names = QDir(learn).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const char* known : {"fb_init", "fb_lock_mgr", "fb_trace", "fb_trace_mutex", "fb_event", "fb_snap", "fb_monitor", "fb_guard"})
+    QStringList names;
+    {
+        // The files exist while a connection is open (they name the database's file id).
+        QProcess holder;
+        startAs(holder, clerk.uid(), clerkEnvironment(clerk, {"FIREBIRD_LOCK=" + learn}), ORLIMAR_WINDOW_PROBE_PATH,
+                {clerk.settings(), "A0001", "--hold"});
+        QByteArray said;
+        while (!said.contains("holding") && holder.waitForReadyRead(30000)) said += holder.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("name: 紅茶")) << said.toStdString();
+        names = QDir(learn).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        holder.closeWriteChannel();
+        EXPECT_EQ(finish(holder).exitCode, 0);
+    }
+    ASSERT_TRUE(names.join(' ').contains("fb_lock_")) << names.join(' ').toStdString();
+    for (const char* known : {"fb_init", "fb_guard", "fb12_trace", "fb_lock_mgr"})
         if (!names.contains(known)) names << known;
-    ASSERT_GT(names.size(), 8) << names.join(' ').toStdString();
 
     const QString victim = clerk.file("own-notes.txt");
     writeFile(victim, "the clerk's own");
