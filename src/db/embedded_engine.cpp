@@ -211,6 +211,15 @@ EngineFolders shareEmbeddedDatabases() {
                             .arg(QFileInfo(wantLock ? result.lock : result.root).path(), problems.join(QStringLiteral("；")));
         return result;
     }
+    if (!wantLock) {
+        // The lock folder is the user's choice: the installed root serves, in
+        // the engine's default mode.
+        result.notice = QStringLiteral(
+                            "無法建立本程式專用的資料庫引擎資料夾，改用引擎的預設設定（同一個資料庫檔一次只能由一個程式開啟）。"
+                            "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
+                            .arg(problems.join(QStringLiteral("；")));
+        return result;
+    }
     result.refused = true;
     result.notice = refusal() = refusalSentence(problems);
     return result;

@@ -28,9 +28,10 @@ struct EngineFolders {
 // private folders (see private_folder.h), in the runtime folder, the cache
 // folder or /tmp, checked on every start; a folder that fails the checks is
 // never used. When another user holds the usual name in /tmp a folder of a
-// fresh name is made there; when nothing serves, no embedded database is
-// opened (see embeddedEngineRefusal), since the engine's own default lock
-// folder /tmp/firebird is shared by everyone. Call it first thing in main,
+// fresh name is made there; when nothing serves and FIREBIRD_LOCK names no
+// folder of the user's choice, no embedded database is opened (see
+// embeddedEngineRefusal), since the engine's own default lock folder
+// /tmp/firebird is shared by everyone. Call it first thing in main,
 // before anything touches the client library. A FIREBIRD already set is
 // left alone, and so is FIREBIRD_LOCK; a FIREBIRD without FIREBIRD_LOCK gets
 // a lock folder of the program's. Connections through a server are not
