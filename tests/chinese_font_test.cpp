@@ -64,13 +64,24 @@ Probe probeWith(const QStringList& fontFolders) {
     return result;
 }
 
+// Each face that satisfies the package's dependency, alone.
 TEST(ChineseFont, TheFaceThePackageDependsOnDrawsEveryCaptionOfTheWindow) {
-    const QStringList folders = fontFoldersOf(QStringLiteral(ORLIMAR_CJK_FONT_PACKAGE));
-    ASSERT_FALSE(folders.isEmpty()) << "the package's font " ORLIMAR_CJK_FONT_PACKAGE " is not installed";
-    const Probe probe = probeWith(folders);
-    EXPECT_FALSE(probe.families.isEmpty()) << "no Traditional Chinese family";
-    EXPECT_GT(probe.characters, 20);  // the tabs, buttons and labels of the window
-    EXPECT_EQ(probe.boxes, QString()) << probe.boxes.toStdString();
+    struct Case {
+        const char* package;
+        bool required;  // the one the suite installs; the alternative where it is installed
+    };
+    for (const Case& c : {Case{ORLIMAR_CJK_FONT_PACKAGE, true}, Case{ORLIMAR_CJK_FONT_ALTERNATIVE, false}}) {
+        SCOPED_TRACE(c.package);
+        const QStringList folders = fontFoldersOf(QString::fromLatin1(c.package));
+        if (folders.isEmpty()) {
+            EXPECT_FALSE(c.required) << c.package << ", the package's font, is not installed";
+            continue;
+        }
+        const Probe probe = probeWith(folders);
+        EXPECT_FALSE(probe.families.isEmpty()) << "no Traditional Chinese family";
+        EXPECT_GT(probe.characters, 20);  // the tabs, buttons and labels of the window
+        EXPECT_EQ(probe.boxes, QString()) << probe.boxes.toStdString();
+    }
 }
 
 // Without a Chinese face the same check sees the boxes: it is not blind.
