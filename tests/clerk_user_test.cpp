@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +161,13 @@ FolderState stateOf(const QString& path) {
     return {s.st_uid, int(s.st_mode & 07777)};
 }
 
+// Folders of a fresh name the program made in /tmp for a clerk.
+void removeFreshFolders(uid_t uid) {
+    const QString prefix = QStringLiteral("orlimar-%1-").arg(uid);
+    for (const QString& name : QDir("/tmp").entryList({prefix + "??????"}, QDir::Dirs | QDir::NoSymLinks))
+        QDir("/tmp/" + name).removeRecursively();
+}
+
 TEST(Clerk, RunsTheReportAndTheWindowOnADatabaseOfTheirOwn) {
     Clerk clerk(kClerk, {});
     const ChildRun report = reportAs(clerk, {"A0001", "name"});
@@ -248,16 +257,135 @@ TEST(Clerk, EngineFolderOfAnotherUserOrOpenToOthersIsRefused) {
 
         const ChildRun window = windowAs(clerk);
         EXPECT_NE(line(window, "FIREBIRD"), planted) << window.out.toStdString();
-        EXPECT_TRUE(line(window, "FIREBIRD").isEmpty()) << window.out.toStdString();
         EXPECT_NE(line(window, "FIREBIRD_LOCK"), planted) << window.out.toStdString();
-        EXPECT_TRUE(line(window, "strip").contains("無法建立本程式專用的資料庫引擎資料夾")) << window.out.toStdString();
+        // A folder of a fresh name in /tmp serves instead, and the strip names what to remove.
+        EXPECT_TRUE(line(window, "FIREBIRD").startsWith(tmp + "-")) << window.out.toStdString();
+        EXPECT_EQ(line(window, "name"), "紅茶") << window.out.toStdString();
+        EXPECT_TRUE(line(window, "strip").contains("本程式專用的資料庫引擎資料夾無法使用")) << window.out.toStdString();
         EXPECT_TRUE(line(window, "strip").contains(tmp)) << window.out.toStdString();
 
         const ChildRun report = reportAs(clerk, {"A0001", "name"});
-        EXPECT_TRUE(report.err.contains("無法建立本程式專用的資料庫引擎資料夾")) << report.err.toStdString();
+        EXPECT_TRUE(report.err.contains("本程式專用的資料庫引擎資料夾無法使用")) << report.err.toStdString();
         EXPECT_TRUE(report.err.contains(c.symlink ? "symbolic link" : c.owner != kClerk ? "another user" : "writable by other"))
             << report.err.toStdString();
+        EXPECT_TRUE(report.out.contains("紅茶")) << report.out.toStdString();
         QDir(tmp).removeRecursively();
+        removeFreshFolders(kClerk);
+    }
+}
+
+// Runs a program as the clerk in a mount namespace of its own whose /tmp is
+// `tmp` (the clerk's files keep their paths): what another user planted in
+// /tmp, without touching the machine's /tmp, where other programs live.
+ChildRun runWithTmp(const Clerk& clerk, const QString& tmp, const QString& program, const QStringList& args,
+                    const QStringList& env) {
+    // The clerk's folder stays where it is: bound at its own name inside the new /tmp.
+    const QString clerkFolder = QFileInfo(clerk.settings()).path();
+    const QString seat = tmp + "/" + QFileInfo(clerkFolder).fileName();
+    EXPECT_TRUE(clerkFolder.startsWith("/tmp/")) << clerkFolder.toStdString();
+    QDir().mkpath(seat);
+    const QByteArray from = QFile::encodeName(clerkFolder), at = QFile::encodeName(seat), newTmp = QFile::encodeName(tmp);
+    const uid_t uid = clerk.uid();
+    QProcess process;
+    process.setProcessEnvironment(clerkEnvironment(clerk, env));
+    process.setWorkingDirectory("/");
+    process.setChildProcessModifier([from, at, newTmp, uid] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(newTmp.constData(), "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            ::_exit(125);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    });
+    process.start(program, args);
+    return finish(process);
+}
+
+// A service account's run (no runtime folder, no home it may write) after
+// another user has taken /tmp/orlimar-UID and made /tmp/firebird 0777 with
+// links, named as the engine names its lock, trace and monitor files, to a
+// file of the clerk's: a folder of a fresh name serves in a sticky /tmp;
+// under a /tmp without the sticky bit the program refuses the embedded
+// engine and says what to do. Never is the engine handed the shared
+// /tmp/firebird, and nothing is written through the links.
+TEST(Clerk, TmpFoldersPlantedByAnotherUserNeverReceiveTheClerksEngineFiles) {
+    Clerk clerk(kClerk, {});
+    // The names the engine gives its files, from a run in a lock folder of the clerk's.
+    const QString learn = clerk.file("learn-lock");
+    ASSERT_TRUE(QDir().mkpath(learn));
+    chownTree(learn, kClerk);
+    ::chmod(QFile::encodeName(learn).constData(), 0700);
+    QStringList names;
+    {
+        // The files exist while a connection is open (they name the database's file id).
+        QProcess holder;
+        startAs(holder, clerk.uid(), clerkEnvironment(clerk, {"FIREBIRD_LOCK=" + learn}), ORLIMAR_WINDOW_PROBE_PATH,
+                {clerk.settings(), "A0001", "--hold"});
+        QByteArray said;
+        while (!said.contains("holding") && holder.waitForReadyRead(30000)) said += holder.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("name: 紅茶")) << said.toStdString();
+        names = QDir(learn).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        holder.closeWriteChannel();
+        EXPECT_EQ(finish(holder).exitCode, 0);
+    }
+    ASSERT_TRUE(names.join(' ').contains("fb_lock_")) << names.join(' ').toStdString();
+    for (const char* known : {"fb_init", "fb_guard", "fb12_trace", "fb_lock_mgr"})
+        if (!names.contains(known)) names << known;
+
+    const QString victim = clerk.file("own-notes.txt");
+    writeFile(victim, "the clerk's own");
+    chownTree(victim, kClerk);
+    ::chmod(QFile::encodeName(victim).constData(), 0600);
+
+    struct Case {
+        const char* name;
+        int tmpMode;
+        bool served;
+    };
+    for (const Case& c : {Case{"sticky /tmp", 01777, true}, Case{"/tmp without the sticky bit", 0777, false}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir fakeTmp;
+        ASSERT_EQ(::chmod(QFile::encodeName(fakeTmp.path()).constData(), mode_t(c.tmpMode)), 0);
+        const QString taken = fakeTmp.file(QStringLiteral("orlimar-%1").arg(kClerk));
+        const QString shared = fakeTmp.file("firebird");
+        ASSERT_TRUE(QDir().mkpath(taken));
+        ASSERT_TRUE(QDir().mkpath(shared));
+        for (const QString& name : names) ASSERT_TRUE(QFile::link(victim, shared + "/" + name)) << name.toStdString();
+        chownTree(taken, kOtherClerk);
+        chownTree(shared, kOtherClerk);
+        ::chmod(QFile::encodeName(taken).constData(), 0755);
+        ::chmod(QFile::encodeName(shared).constData(), 0777);
+
+        const QStringList env = {"HOME=/"};
+        const ChildRun report = runWithTmp(clerk, fakeTmp.path(), ORLIMAR_REPORT_PATH,
+                                           {"--settings", clerk.settings(), "A0001", "name"}, env);
+        const ChildRun window = runWithTmp(clerk, fakeTmp.path(), ORLIMAR_WINDOW_PROBE_PATH, {clerk.settings(), "A0001"}, env);
+        EXPECT_NE(report.exitCode, 125) << "no mount namespace";
+        const QString lock = line(window, "FIREBIRD_LOCK");
+        if (c.served) {
+            EXPECT_EQ(report.exitCode, 0) << report.err.toStdString();
+            EXPECT_TRUE(report.out.contains("紅茶")) << report.out.toStdString();
+            EXPECT_EQ(line(window, "name"), "紅茶") << window.out.toStdString();
+            EXPECT_TRUE(lock.startsWith(QStringLiteral("/tmp/orlimar-%1-").arg(kClerk))) << window.out.toStdString();
+            const QString made = fakeTmp.path() + lock.mid(4);  // as seen from outside the namespace
+            EXPECT_EQ(stateOf(QFileInfo(made).path()).owner, kClerk);
+            EXPECT_EQ(stateOf(QFileInfo(made).path()).mode, 0700);
+            EXPECT_FALSE(QDir(made).isEmpty()) << "the engine's files are in the fresh folder";
+        } else {
+            EXPECT_EQ(report.exitCode, 1) << report.out.toStdString();
+            for (const QString& said : {report.err, line(window, "error")}) {
+                EXPECT_TRUE(said.contains("無法建立本程式專用的資料庫引擎資料夾")) << said.toStdString();
+                EXPECT_TRUE(said.contains("Firebird 伺服器")) << said.toStdString();
+            }
+            EXPECT_TRUE(lock.isEmpty()) << window.out.toStdString();
+        }
+        EXPECT_NE(lock, "/tmp/firebird");
+        // Nothing of the clerk's written through a link; nothing of the engine's in the planted folders.
+        QFile own(victim);
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QByteArray("the clerk's own"));
+        EXPECT_EQ(stateOf(victim).mode, 0600);
+        EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), names.size());
+        EXPECT_TRUE(QDir(taken).isEmpty());
     }
 }
 
@@ -458,8 +586,8 @@ TEST(ConnectionsFileWarning, SaysSoInTheStripWhenOthersMayReadAPasswordOrChangeT
         const char* password;
         bool warned;
     };
-    const Case cases[] = {{0600, "pw", false}, {0644, "pw", true}, {0640, "pw", true}, {0644, "", false},
-                          {0620, "", true},    {0602, "", true},   {0400, "pw", false}};
+    const Case cases[] = {{0600, "pw", false}, {0644, "pw", true}, {0640, "pw", false}, {0644, "", false},
+                          {0620, "", true},    {0602, "", true},   {0400, "pw", false}, {0604, "pw", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         WindowFixture f;
@@ -468,9 +596,31 @@ TEST(ConnectionsFileWarning, SaysSoInTheStripWhenOthersMayReadAPasswordOrChangeT
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.mode)), 0);
         ui::FormOrlimar& w = f.open();
         EXPECT_EQ(w.StatusLabel->text().contains(file), c.warned) << w.StatusLabel->text().toStdString();
-        EXPECT_EQ(w.StatusLabel->text().contains("chmod 600"), c.warned);
+        EXPECT_EQ(w.StatusLabel->text().contains("chmod 640"), c.warned);
+        EXPECT_FALSE(w.StatusLabel->text().contains("chmod 600"));
         EXPECT_FALSE(w.StatusLabel->text().contains("pw\""));
     }
+}
+
+// A shop with several clerks keeps connections.ini for a group (root, group
+// of the clerks, 0640): a clerk of the group runs without a warning; one
+// outside it is told in Chinese what IT must do.
+TEST(ConnectionsFileWarning, AFileOfTheClerksGroupServesTheGroupAndTellsOthersWhatToAskFor) {
+    Clerk clerk(kClerk, {});
+    const QString file = clerk.settings() + "/connections.ini";
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, kClerk), 0);  // the clerk's group
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    const ChildRun member = reportAs(clerk, {"A0001", "name"});
+    EXPECT_EQ(member.exitCode, 0) << member.err.toStdString();
+    EXPECT_TRUE(member.out.contains("紅茶"));
+    EXPECT_TRUE(member.err.isEmpty()) << member.err.toStdString();
+
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, 0), 0);  // IT's group, not the clerk's
+    const ChildRun outsider = reportAs(clerk, {"A0001", "name"});
+    EXPECT_EQ(outsider.exitCode, 1);
+    EXPECT_TRUE(outsider.err.startsWith("此使用者不能讀取 connections.ini")) << outsider.err.toStdString();
+    EXPECT_TRUE(outsider.err.contains("chmod 640")) << outsider.err.toStdString();
+    EXPECT_TRUE(outsider.err.contains("Permission denied")) << outsider.err.toStdString();
 }
 
 }  // namespace

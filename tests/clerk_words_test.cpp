@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -105,6 +106,60 @@ TEST(ClerkWords, FilesTheEngineCannotOpenAreSaidInChineseBeforeTheEnginesText) {
     for (const Case& c : cases) {
         SettingsFolder settings(c.database);
         expectWords(lookupFailure(settings.path()), c.expected, c.what);
+    }
+}
+
+// What is no database file at all: never a hang, never "missing", never the
+// engine's English alone; the same words in the library, the report and the
+// window's start.
+TEST(ClerkWords, FoldersPipesDevicesStubsAndOverlongPathsAreSaidInChinese) {
+    TempDir folder;
+    const QString fifo = folder.file(QStringLiteral("pipe.fdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto stub = [&folder](const char* name, int size) {
+        QFile file(folder.file(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+        return file.fileName();
+    };
+    QDir().mkpath(folder.file(QStringLiteral("a-folder.fdb")));
+    const char* notADatabase = "這個檔案不是資料庫，請檢查 connections.ini 的 Database 路徑。";
+    const char* notRegular = "connections.ini 的 Database 指的不是一般檔案（而是管線或裝置），不是資料庫：請檢查 Database 路徑。";
+    struct Case {
+        const char* what;
+        QString database;
+        Expected expected;
+    } cases[] = {
+        {"a folder", folder.file(QStringLiteral("a-folder.fdb")),
+         {"connections.ini 的 Database 指的是一個資料夾，不是資料庫檔案：請寫上資料庫檔案的完整路徑。", "is a folder"}},
+        {"a named pipe", fifo, {notRegular, "named pipe"}},
+        {"/dev/zero", QStringLiteral("/dev/zero"), {notRegular, "character device"}},
+        {"an empty file", stub("empty.fdb", 0), {notADatabase, "0 bytes"}},
+        {"23 bytes", stub("short.fdb", 23), {notADatabase, "23 bytes"}},
+        {"a path of 100 000 characters", QStringLiteral("/") + QString(99999, QLatin1Char('d')),
+         {"connections.ini 的 Database 路徑太長，系統無法開啟：請檢查 Database 路徑。", "100000 characters"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsFolder settings(c.database);
+        // No time limit: a program that waits on the file would wait for ever.
+        settings.writeFile(QStringLiteral("connections.ini"),
+                           QStringLiteral("[Quenlo]\nDatabase=%1\nUser_Name=SYSDBA\nQueryTimeout=0\n").arg(c.database).toUtf8());
+        makeConnectionsPrivate(settings.path());
+        settings.writeCostTaxDat(QStringLiteral("0"));
+        expectWords(lookupFailure(settings.path()), c.expected, c.what);
+
+        const ReportRun report = runReport({QStringLiteral("--settings"), settings.path(), QStringLiteral("A0001"), QStringLiteral("name")});
+        EXPECT_EQ(report.exitCode, 1) << report.err.toStdString();
+        expectWords(report.err.trimmed(), c.expected, c.what);
+
+        QProcess window;
+        window.start(QStringLiteral(ORLIMAR_WINDOW_PROBE_PATH), {settings.path(), QStringLiteral("A0001")});
+        ASSERT_TRUE(window.waitForFinished(60000)) << "the window's start hangs";
+        const QString said = QString::fromUtf8(window.readAllStandardOutput());
+        const QString error = said.section(QStringLiteral("error: "), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.expected.sentence) + QLatin1Char(' '))) << said.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected.engineWords))) << said.toStdString();
     }
 }
 

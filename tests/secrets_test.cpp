@@ -89,7 +89,7 @@ TEST(Secrets, ConnectionsFileOthersMayReadIsNamedInAWarningWithoutThePassword) {
         int mode;
         bool warned;
     };
-    const Case cases[] = {{0600, false}, {0400, false}, {0700, false}, {0640, true},
+    const Case cases[] = {{0600, false}, {0400, false}, {0700, false}, {0640, false},
                           {0604, true},  {0644, true},  {0660, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -98,7 +98,7 @@ TEST(Secrets, ConnectionsFileOthersMayReadIsNamedInAWarningWithoutThePassword) {
         const ReportRun run = runReport(settings.path(), {"A0001", "name"});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.err.contains(file.toUtf8()), c.warned) << run.err.toStdString();
-        EXPECT_EQ(run.err.contains("chmod 600"), c.warned) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("chmod 640"), c.warned) << run.err.toStdString();
         EXPECT_FALSE(run.all().contains(password.toUtf8()));
     }
 }

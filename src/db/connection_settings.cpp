@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace db {
 namespace {
 const QString kEntry = QStringLiteral("Quenlo");
@@ -32,6 +37,9 @@ QString resolved(const QString& database, const QString& connectionsFile) {
 ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
     if (!QFileInfo::exists(connectionsFile))
         throw Error(QStringLiteral("Connection definitions file %1 not found").arg(connectionsFile));
+    if (::access(QFile::encodeName(connectionsFile).constData(), R_OK) != 0 && errno == EACCES)
+        throw ConnectionsFileUnreadable(
+            QStringLiteral("Connection definitions file %1 cannot be read: %2").arg(connectionsFile, QString::fromLocal8Bit(std::strerror(errno))));
     const IniFile ini = IniFile::load(connectionsFile);
     if (!ini.hasSection(kEntry))
         throw Error(QStringLiteral("Connection %1 not found in %2").arg(kEntry, connectionsFile));
@@ -78,16 +86,18 @@ QString looseConnectionsFileWarning(const QString& connectionsFile) {
     if (p & (QFile::WriteGroup | QFile::WriteOther))
         // Whoever may write it chooses which database, user and password the clerk's program uses.
         problems << QStringLiteral("其他使用者可以修改它");
-    if (p & (QFile::ReadGroup | QFile::ReadOther)) {
+    if (p & QFile::ReadOther) {
         QString password;
         try {
             password = IniFile::load(connectionsFile).value(kEntry, QStringLiteral("Password"), QString());
         } catch (const Error&) {
         }
-        if (!password.isEmpty()) problems << QStringLiteral("其中的資料庫密碼其他使用者可以讀取");
+        if (!password.isEmpty()) problems << QStringLiteral("其中的資料庫密碼這台電腦的每位使用者都可以讀取");
     }
     if (problems.isEmpty()) return {};
-    return QStringLiteral("警告：%1 %2；請設為僅擁有者可讀寫（chmod 600）").arg(connectionsFile, problems.join(QStringLiteral("，")));
+    return QStringLiteral("警告：%1 %2；請 IT 設為只有擁有者可寫入、只有使用本程式的群組可讀取"
+                          "（chown root:群組 connections.ini；chmod 640 connections.ini）")
+        .arg(connectionsFile, problems.join(QStringLiteral("，")));
 }
 
 }  // namespace db

@@ -1,9 +1,18 @@
 #pragma once
 // The parameters of the one database connection, taken from the entry
 // "Quenlo" of the connection definitions file each time the connection opens.
+#include "db/error.h"
+
 #include <QString>
 
 namespace db {
+
+// connections.ini is there but this user may not read it (a file kept for
+// IT alone, or for a group the user is not in).
+class ConnectionsFileUnreadable : public FileError {
+public:
+    using FileError::FileError;
+};
 
 struct ConnectionSettings {
     // A file of this machine (embedded engine; a relative path is taken from
@@ -32,8 +41,10 @@ struct ConnectionSettings {
 };
 
 // The warning text for a connection definitions file that others may change,
-// or may read while it holds a password; empty when neither. Names the file,
-// never the password.
+// or that every user of the machine may read while it holds a password;
+// empty when neither. A file the group of the clerks reads (0640, owned by a
+// group) is how a shop with several clerks must keep it: no warning. Names
+// the file, never the password.
 QString looseConnectionsFileWarning(const QString& connectionsFile);
 
 }  // namespace db

@@ -9,6 +9,10 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include <dlfcn.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@ const char* const kLinkedFromInstallation[] = {"firebird.msg", "plugins", "plugi
 // every character set but NONE and OCTETS "not installed" (tried), so the
 // modules are copied and the rest linked.
 const char* const kCharacterSetFolder = "intl";
+const QString kTmp = QStringLiteral("/tmp");
 
 bool isFirebirdRoot(const QString& dir) { return QFileInfo::exists(dir + QStringLiteral("/firebird.msg")); }
 
@@ -108,45 +113,118 @@ std::vector<Base> bases() {
     const QString home = qEnvironmentVariable("HOME");
     if (cache.startsWith(QLatin1Char('/'))) list.push_back({cache, QStringLiteral("orlimar")});
     else if (home.startsWith(QLatin1Char('/'))) list.push_back({home, QStringLiteral(".cache/orlimar")});
-    list.push_back({QStringLiteral("/tmp"), QStringLiteral("orlimar-%1").arg(::getuid())});
+    list.push_back({kTmp, QStringLiteral("orlimar-%1").arg(::getuid())});
     return list;
+}
+
+// Folders made by mkdtemp below /tmp, when another user holds the usual
+// name there: "orlimar-UID-" and six random characters.
+QString freshPrefix() { return QStringLiteral("orlimar-%1-").arg(::getuid()); }
+
+QStringList freshFolders() {
+    return QDir(kTmp).entryList({freshPrefix() + QStringLiteral("??????")},
+                                QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Makes and checks the two folders below base/relative, and points the
+// engine at them; otherwise adds why not to problems.
+bool useFolders(const Base& base, const QString& installed, bool wantRoot, bool wantLock, EngineFolders& result,
+                QStringList& problems) {
+    PrivateFolder root, lock;
+    if (wantRoot && !(root = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-root"))).ok()) {
+        problems << root.problem;
+        return false;
+    }
+    if (wantLock && !(lock = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-lock"))).ok()) {
+        problems << lock.problem;
+        return false;
+    }
+    if (wantRoot && !makeRoot(root.path, installed)) {
+        problems << QStringLiteral("%1: cannot write the engine's settings").arg(root.path);
+        return false;
+    }
+    if (wantRoot) qputenv("FIREBIRD", QFile::encodeName(root.path));
+    if (wantLock) qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path));
+    result.root = root.path;
+    result.lock = lock.path;
+    return true;
+}
+
+// A folder of a fresh name below /tmp, when every usual place failed: an
+// earlier run's that still passes the checks, else a new one. Two processes
+// that make one at the same moment both take the first by name, so that
+// they share one lock folder.
+bool useFreshFolders(const QString& installed, bool wantRoot, bool wantLock, EngineFolders& result, QStringList& problems) {
+    for (const QString& name : freshFolders())
+        if (useFolders({kTmp, name}, installed, wantRoot, wantLock, result, problems)) return true;
+    const PrivateFolder tmp = privateFolder(kTmp, {});
+    if (!tmp.ok()) {
+        problems << tmp.problem;
+        return false;
+    }
+    QByteArray pattern = QFile::encodeName(kTmp + QLatin1Char('/') + freshPrefix() + QStringLiteral("XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        problems << QStringLiteral("%1: %2").arg(kTmp, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const QString made = QFileInfo(QFile::decodeName(pattern)).fileName();
+    for (const QString& name : freshFolders()) {
+        if (!useFolders({kTmp, name}, installed, wantRoot, wantLock, result, problems)) continue;
+        if (name != made) ::rmdir(pattern.constData());  // another process made one first
+        return true;
+    }
+    return false;
+}
+
+QString refusalSentence(const QStringList& problems) {
+    return QStringLiteral(
+               "無法建立本程式專用的資料庫引擎資料夾，因此不以內嵌引擎開啟資料庫檔（改用共用的資料夾，別的使用者可以改寫此使用者的檔案）。"
+               "請 IT 刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入），"
+               "或讓此使用者有可寫入的家目錄（HOME）或 XDG_RUNTIME_DIR；"
+               "也可以改經由 Firebird 伺服器連線（connections.ini 的 Database 寫成 主機:路徑）：%1")
+        .arg(problems.join(QStringLiteral("；")));
+}
+
+QString& refusal() {
+    static QString text;
+    return text;
 }
 
 }  // namespace
 
 EngineFolders shareEmbeddedDatabases() {
     EngineFolders result;
-    if (qEnvironmentVariableIsSet("FIREBIRD")) return result;
-    const QString installed = installedRoot();
-    if (installed.isEmpty()) return result;  // the engine's own default, one process per file
-    const bool lockGiven = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+    const QString installed = qEnvironmentVariableIsSet("FIREBIRD") ? QString() : installedRoot();
+    // A root of the program's own only where the installed one is known;
+    // the lock folder always, so that the engine never falls back to its
+    // shared default /tmp/firebird.
+    const bool wantRoot = !installed.isEmpty();
+    const bool wantLock = !qEnvironmentVariableIsSet("FIREBIRD_LOCK");
+    if (!wantRoot && !wantLock) return result;
     QStringList problems;
-    for (const Base& base : bases()) {
-        const PrivateFolder root = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-root"));
-        if (!root.ok()) {
-            problems << root.problem;
-            continue;
-        }
-        PrivateFolder lock;
-        if (!lockGiven && !(lock = privateFolder(base.folder, base.relative + QStringLiteral("/firebird-lock"))).ok()) {
-            problems << lock.problem;
-            continue;
-        }
-        if (!makeRoot(root.path, installed)) {
-            problems << QStringLiteral("%1: cannot write the engine's settings").arg(root.path);
-            continue;
-        }
-        qputenv("FIREBIRD", QFile::encodeName(root.path));
-        if (!lockGiven) qputenv("FIREBIRD_LOCK", QFile::encodeName(lock.path));
-        result.root = root.path;
-        result.lock = lock.path;
+    for (const Base& base : bases())
+        if (useFolders(base, installed, wantRoot, wantLock, result, problems)) return result;
+    if (useFreshFolders(installed, wantRoot, wantLock, result, problems)) {
+        result.notice = QStringLiteral(
+                            "本程式專用的資料庫引擎資料夾無法使用，已改用新建的 %1。"
+                            "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%2")
+                            .arg(QFileInfo(wantLock ? result.lock : result.root).path(), problems.join(QStringLiteral("；")));
         return result;
     }
-    result.notice = QStringLiteral(
-                        "無法建立本程式專用的資料庫引擎資料夾，改用引擎的預設設定（同一個資料庫檔一次只能由一個程式開啟）。"
-                        "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
-                        .arg(problems.join(QStringLiteral("；")));
+    if (!wantLock) {
+        // The lock folder is the user's choice: the installed root serves, in
+        // the engine's default mode.
+        result.notice = QStringLiteral(
+                            "無法建立本程式專用的資料庫引擎資料夾，改用引擎的預設設定（同一個資料庫檔一次只能由一個程式開啟）。"
+                            "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
+                            .arg(problems.join(QStringLiteral("；")));
+        return result;
+    }
+    result.refused = true;
+    result.notice = refusal() = refusalSentence(problems);
     return result;
 }
+
+QString embeddedEngineRefusal() { return refusal(); }
 
 }  // namespace db

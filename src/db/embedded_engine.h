@@ -17,7 +17,8 @@ namespace db {
 struct EngineFolders {
     QString root;    // the root FIREBIRD now names, empty when left alone
     QString lock;    // the lock folder FIREBIRD_LOCK now names, empty when left alone
-    QString notice;  // why the program's own folders could not be used; said once at start
+    QString notice;  // why the program's usual folders could not be used; said once at start
+    bool refused = false;  // no private folder served: embedded databases are not opened
 };
 
 // Points FIREBIRD at a root of the program's own whose firebird.conf says
@@ -26,10 +27,20 @@ struct EngineFolders {
 // FIREBIRD_LOCK at a lock folder of the user's own beside it. Both are
 // private folders (see private_folder.h), in the runtime folder, the cache
 // folder or /tmp, checked on every start; a folder that fails the checks is
-// never used. Call it first thing in main, before anything touches the
-// client library. A FIREBIRD already set is left alone, and so is
-// FIREBIRD_LOCK. Connections through a server are not affected: the client
-// side of a server connection reads no setting that differs.
+// never used. When another user holds the usual name in /tmp a folder of a
+// fresh name is made there; when nothing serves and FIREBIRD_LOCK names no
+// folder of the user's choice, no embedded database is opened (see
+// embeddedEngineRefusal), since the engine's own default lock folder
+// /tmp/firebird is shared by everyone. Call it first thing in main,
+// before anything touches the client library. A FIREBIRD already set is
+// left alone, and so is FIREBIRD_LOCK; a FIREBIRD without FIREBIRD_LOCK gets
+// a lock folder of the program's. Connections through a server are not
+// affected: the client side of a server connection reads no setting that
+// differs.
 EngineFolders shareEmbeddedDatabases();
+
+// Why embedded databases are refused in this process (in Chinese, saying
+// what to do); empty when they are not.
+QString embeddedEngineRefusal();
 
 }  // namespace db

@@ -47,7 +47,7 @@ QString EmbeddedFileGuard::engineLockFolder() {
 }
 
 EmbeddedFileGuard EmbeddedFileGuard::acquire(const QString& databaseFile, const QString& lockFolder) {
-    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return {};
     EmbeddedFileGuard guard(fd);
     const off_t mark = markOf(lockFolder);

@@ -2,6 +2,8 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "db/database_file.h"
+#include "db/embedded_engine.h"
 #include "db/embedded_file_guard.h"
 #include "db/error.h"
 #include "db/firebird_api.h"
@@ -177,7 +179,11 @@ void Session::throwIfStopped() const {
 
 void Session::connect() {
     const ConnectionSettings s = ConnectionSettings::load(connectionsFile_);
-    if (s.embedded()) d_->sharing = EmbeddedFileGuard::acquire(s.database, EmbeddedFileGuard::engineLockFolder());
+    if (s.embedded()) {
+        if (const QString refused = embeddedEngineRefusal(); !refused.isEmpty()) throw Error(refused);
+        checkDatabaseFile(s.database);
+        d_->sharing = EmbeddedFileGuard::acquire(s.database, EmbeddedFileGuard::engineLockFolder());
+    }
     try {
         fb::ThrowStatus st;
         fb::Ref<IXpbBuilder> dpb(fb::util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0));

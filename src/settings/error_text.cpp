@@ -1,5 +1,8 @@
 #include "settings/error_text.h"
 
+#include "db/connection_settings.h"
+#include "db/database_file.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -54,6 +57,18 @@ QString engineFolderAdvice() {
         "多位使用者要同時查詢同一個資料庫，請改經由 Firebird 伺服器連線。");
 }
 
+QString databaseFileSentence(db::DatabaseFileError::Kind kind) {
+    using Kind = db::DatabaseFileError::Kind;
+    switch (kind) {
+    case Kind::Folder: return QStringLiteral("connections.ini 的 Database 指的是一個資料夾，不是資料庫檔案：請寫上資料庫檔案的完整路徑。");
+    case Kind::NotRegular:
+        return QStringLiteral("connections.ini 的 Database 指的不是一般檔案（而是管線或裝置），不是資料庫：請檢查 Database 路徑。");
+    case Kind::TooShort: return QStringLiteral("這個檔案不是資料庫，請檢查 connections.ini 的 Database 路徑。");
+    case Kind::PathTooLong: return QStringLiteral("connections.ini 的 Database 路徑太長，系統無法開啟：請檢查 Database 路徑。");
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString errorBoxText(const QString& message) {
@@ -62,6 +77,10 @@ QString errorBoxText(const QString& message) {
 }
 
 QString clerkSentence(const db::Error& error) {
+    if (const auto* file = dynamic_cast<const db::DatabaseFileError*>(&error)) return databaseFileSentence(file->kind());
+    if (dynamic_cast<const db::ConnectionsFileUnreadable*>(&error))
+        return QStringLiteral("此使用者不能讀取 connections.ini：請 IT 把它交給使用本程式的群組"
+                              "（chown root:群組 connections.ini；chmod 640 connections.ini，並把此使用者加入該群組）。");
     if (dynamic_cast<const db::ConnectionLost*>(&error))
         return QStringLiteral("與資料庫伺服器的連線中斷了：請確認伺服器與網路後再查詢一次。");
     const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
