@@ -415,12 +415,18 @@ void PrintTo(const UndatedCase& c, std::ostream* out) { *out << c.name; }
 
 class UndatedTillLines : public ::testing::TestWithParam<UndatedCase> {};
 
+// A date column of another type, its index (IX_TABLE_COLUMN) dropped with it.
+QString retypedDate(const QString& table, const QString& column, const char* type) {
+    return QStringLiteral("DROP INDEX IX_%1_%2;\nALTER TABLE %1 DROP %2;\nALTER TABLE %1 ADD %2 %3;\n")
+        .arg(table, column, QLatin1String(type));
+}
+
 TEST_P(UndatedTillLines, ComeBackOnTheReducedRoadsAsOneByOne) {
     const UndatedCase& c = GetParam();
     CatalogueFixture f;
-    f.database.execScript(QStringLiteral("ALTER TABLE POS_SUB DROP SAL_DATE;\nALTER TABLE POS_SUB ADD SAL_DATE %1;\n"
-                                         "ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO %2;\n")
-                              .arg(QLatin1String(c.dateType), QLatin1String(c.saleNoType)));
+    f.database.execScript(retypedDate(QStringLiteral("POS_SUB"), QStringLiteral("SAL_DATE"), c.dateType) +
+                          QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO %1;\n")
+                              .arg(QLatin1String(c.saleNoType)));
     f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
                     "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
     const int qty[5] = {1, 1, 2, 1, 1};
@@ -491,8 +497,7 @@ TEST_P(DatedMovements, AreOneLinePerDayInCalendarOrderOnEveryRoad) {
                       .arg(QLatin1String(c.saleNoType));
     for (const char* table : {"POS_SUB.SAL_DATE", "POS_SUB_DET.SAL_DATE", "INSTORAGE_SUB.BILL_DATE", "SAL_SUB.BILL_DATE"}) {
         const QStringList name = QString::fromLatin1(table).split(QLatin1Char('.'));
-        ddl += QStringLiteral("ALTER TABLE %1 DROP %2;\nALTER TABLE %1 ADD %2 %3;\n")
-                   .arg(name[0], name[1], QLatin1String(c.dateType));
+        ddl += retypedDate(name[0], name[1], c.dateType);
     }
     f.database.execScript(ddl);
     // A dialect-3 DATE takes no time of day.
