@@ -188,8 +188,9 @@ const QString kTextAggregates = QStringLiteral(R"(
 // where it equals the decimal of two places (NUMERIC(9,2) is exact there;
 // the server turns c/100 into the double c / 100e0 is, so the cents hold it).
 // Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
-// without a sale number or price, or with a price the key does not hold
-// exactly, is not counted and sends its day to be read line by line.
+// without a sale number or price, or with a price out of that range or one
+// the key does not hold exactly, is not counted and sends its day to be read
+// line by line.
 
 // LEX * times, so that the key spares a multiplication per line.
 // `suffix` makes the numbers doubles where the dialect has no 64-bit integer.
@@ -209,28 +210,23 @@ QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times,
 
 struct PriceTerms {
     const char* inKey;    // the price as the key holds it
-    const char* counted;  // the counts of lines with a sale number and a price the key holds
-    const char* allCounted;
+    const char* keyed;    // a line's price lies in (-M / 2, M / 2) and the key holds it exactly
     qint64 modulus;       // M
-    const char* limit;    // prices lie in (-limit, limit)
     const char* toPrice;  // the key's remainder back to the price
 };
 
 PriceTerms termsOf(PriceKey key) {
     switch (key) {
     case PriceKey::Decimal:
-        return {"a.U_PRICE", "COUNT(a.SAL_NO) AS NUMBERED, COUNT(a.U_PRICE) AS PRICED",
-                "m.NUMBERED = m.TILL_LINES AND m.PRICED = m.TILL_LINES", 20000000, "10000000", "%1"};
+        return {"a.U_PRICE", "ABS(a.U_PRICE) < 10000000", 20000000, "%1"};
     case PriceKey::DoubleAsDecimal:
         return {"CAST(a.U_PRICE AS NUMERIC(18,2))",
-                "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2)), a.SAL_NO, NULL)) AS KEYED",
-                "m.KEYED = m.TILL_LINES", 20000000, "10000000", "%1"};
+                "ABS(a.U_PRICE) < 10000000 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2))", 20000000, "%1"};
     case PriceKey::Cents:
         break;
     }
-    return {"CAST(a.U_PRICE * 100 AS INTEGER)",
-            "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2)), a.SAL_NO, NULL)) AS KEYED",
-            "m.KEYED = m.TILL_LINES", 8388608, "41943", "(%1) / 100e0"};
+    return {"CAST(a.U_PRICE * 100 AS INTEGER)", "ABS(a.U_PRICE) < 41943 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2))",
+            8388608, "(%1) / 100e0"};
 }
 
 // The sale number a LEX holds: its last digit tells how many digits fewer
@@ -251,14 +247,14 @@ QString dayByNumber(const NumberForm& form) {
     const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, suffix);
     const QString lexTimesModulus = oneLength ? QStringLiteral("%1 * %2").arg(n, modulus)
                                               : lexOf(n, 1, form.digits, form.digits, p.modulus, suffix);
+    // KEYED counts the lines with a sale number and a price the key holds:
+    // one condition a line, where a count and a range of the prices took three.
     const QString aggregates = QStringLiteral(R"(
                          MIN(%1) AS LO_LEX,
                          MAX(%2 + %3) AS HI_KEY,
-                         %4,
-                         MIN(a.U_PRICE) AS LO_PRICE,
-                         MAX(a.U_PRICE) AS HI_PRICE,
+                         COUNT(IIF(%4, a.SAL_NO, NULL)) AS KEYED,
                          SUM(a.SAL_QTY) AS QTY,)")
-                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.counted));
+                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.keyed));
     // The largest LEX, a whole number (dialect 3: exact arithmetic to the end).
     QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(half, modulus);
     if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
@@ -275,11 +271,8 @@ QString dayByNumber(const NumberForm& form) {
     const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
             FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
     const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(modulus));
-    const QString inOrder = QStringLiteral(
-        "%1\n                   AND %2 AND m.LO_LEX >= 0 AND %3\n"
-        "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
-                                .arg(kDayHolds.arg(QLatin1Char('m')), QLatin1String(p.allCounted), inRange,
-                                     QLatin1String(p.limit));
+    const QString inOrder = QStringLiteral("%1\n                   AND m.KEYED = m.TILL_LINES AND m.LO_LEX >= 0 AND %2")
+                                .arg(kDayHolds.arg(QLatin1Char('m')), inRange);
     // FIRST_NO and LAST_NO are LEXes here, turned into sale numbers only
     // where a row shows one.
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
