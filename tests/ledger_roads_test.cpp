@@ -14,6 +14,8 @@
 #include <cmath>
 #include <random>
 
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 using inquiries::LedgerRoad;
