@@ -519,7 +519,8 @@ TEST_P(DatedMovements, AreOneLinePerDayInCalendarOrderOnEveryRoad) {
     script += till.arg(at("2009-02-15", "12:00:00")).arg(3).arg(1).arg(12);
     script += till.arg(at("2008-12-31", "23:59:59")).arg(4).arg(3).arg(9);
     script += till.arg(at("2010-01-05", "08:00:00")).arg(5).arg(1).arg(11);
-    script += till.arg(at("2010-01-05", "20:00:00")).arg(6).arg(1).arg(11);
+    // "10" before "5" as text: by number, a day read again line by line.
+    script += till.arg(at("2010-01-05", "20:00:00")).arg(10).arg(1).arg(11);
     script += QStringLiteral("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', %1, 7, 1);\n")
                   .arg(at("2009-03-01", "12:00:00"));
     script += QStringLiteral("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, GIVE_QTY, "
@@ -536,7 +537,7 @@ TEST_P(DatedMovements, AreOneLinePerDayInCalendarOrderOnEveryRoad) {
         {"3", "進貨", "2009/02/15", "IN1", "10", "20", "20", "-"},
         {"4", "銷門市", "2009/03/01", "2", "-3", "10", "10", "門市"},
         {"5", "銷門市", "2009/03/01", "7", "-1", "30.5", "30.5", ""},
-        {"6", "銷門市", "2010/01/05", "6", "-2", "11", "11", "門市"},
+        {"6", "銷門市", "2010/01/05", "5", "-2", "11", "11", "門市"},
         {"7", "銷貨", "2010/01/05", "SA1", "-2", "45", "45", "-"},
     };
     const RandomLedger plain{0, false, "", 0, c.expected};
