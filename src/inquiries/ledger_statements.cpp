@@ -7,7 +7,8 @@ namespace inquiries::ledger {
 namespace {
 
 // The thirteen branches of the ledger union; %1 takes the columns the reduced
-// forms add (empty in the plain form), %2 the till branch.
+// forms add (empty in the plain form), %2 the till branch. [[TABLE.COLUMN]]
+// is a date, read as its day (DayColumns), here and in the till forms.
 //
 // Order, total so that no road can be told from another by its lines:
 //   BILL_DATE, MASTERBILLID (the ledger's own order: texts, as the server compares
