@@ -14,6 +14,8 @@
 #include <cmath>
 #include <random>
 
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 using inquiries::LedgerRoad;
@@ -398,5 +400,169 @@ TEST(StockLedger, DoublePricesShowToTheBitOnEveryRoad) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(alone.lines[i][5], QString::number(expected[i], 'g', 17)) << prices[i];
 }
+
+// Till lines without a date: a null and an empty or blank text are two
+// groups to the server but may be one line to the ledger. Each comes back
+// when its day is read again, as the road one by one has it.
+struct UndatedCase {
+    const char* name;
+    const char* dateType;
+    const char* saleNoType;
+    const char* dates[5];  // of sale numbers 1 to 5
+    bool undatedReceipt;   // a document without a date among them
+    LedgerRoad expected;
+};
+
+void PrintTo(const UndatedCase& c, std::ostream* out) { *out << c.name; }
+
+class UndatedTillLines : public ::testing::TestWithParam<UndatedCase> {};
+
+// A date column of another type, its index (IX_TABLE_COLUMN) dropped with it.
+QString retypedDate(const QString& table, const QString& column, const char* type) {
+    return QStringLiteral("DROP INDEX IX_%1_%2;\nALTER TABLE %1 DROP %2;\nALTER TABLE %1 ADD %2 %3;\n")
+        .arg(table, column, QLatin1String(type));
+}
+
+TEST_P(UndatedTillLines, ComeBackOnTheReducedRoadsAsOneByOne) {
+    const UndatedCase& c = GetParam();
+    CatalogueFixture f;
+    f.database.execScript(retypedDate(QStringLiteral("POS_SUB"), QStringLiteral("SAL_DATE"), c.dateType) +
+                          QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO %1;\n")
+                              .arg(QLatin1String(c.saleNoType)));
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+                    "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1)");
+    const int qty[5] = {1, 1, 2, 1, 1};
+    const int price[5] = {10, 10, 10, 10, 3};
+    QString script;
+    for (int i = 0; i < 5; ++i)
+        script += QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                 "VALUES (%1, %2, 'A0001', %3, %4);\n")
+                      .arg(QLatin1String(c.dates[i])).arg(i + 1).arg(qty[i]).arg(price[i]);
+    if (c.undatedReceipt)
+        script += QStringLiteral("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, "
+                                 "GIVE_QTY, V_PRICE) VALUES ('IN1', NULL, '進貨', 'k', 'A0001', 7, 0, 20);\n");
+    f.database.execScript(script);
+    const RandomLedger plain{0, false, "", 0, c.expected};
+    LedgerRoad road = LedgerRoad::OneByOne;
+    const Filled reduced = fill(f, plain, true, &road);
+    const Filled oneByOne = fill(f, plain, false);
+    EXPECT_EQ(road, c.expected);
+    EXPECT_EQ(reduced.lines, oneByOne.lines);
+    EXPECT_EQ(reduced.current, oneByOne.current);
+    double total = 0;
+    for (const auto& line : reduced.lines) total += line[4].toDouble();
+    EXPECT_EQ(total, c.undatedReceipt ? 1 : -6);
+    if (QByteArray(c.name) == "NullAndEmpty")
+        EXPECT_EQ(reduced.lines, (Lines{{"1", "銷門市", "", "4", "-5", "10", "10", "門市"},
+                                        {"2", "銷門市", "2009/05/01", "5", "-1", "3", "3", "門市"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StockLedger, UndatedTillLines,
+    ::testing::Values(
+        UndatedCase{"NullAndEmpty", "VARCHAR(10)", "INTEGER", {"NULL", "NULL", "''", "''", "'2009/05/01'"}, false,
+                    LedgerRoad::ReducedByNumber},
+        UndatedCase{"NullAndBlank", "VARCHAR(10)", "INTEGER", {"NULL", "NULL", "'  '", "''", "'2009/05/01'"}, false,
+                    LedgerRoad::ReducedByNumber},
+        UndatedCase{"NullOnly", "VARCHAR(10)", "INTEGER", {"NULL", "'2009/05/01'", "NULL", "NULL", "'2009/05/01'"}, true,
+                    LedgerRoad::ReducedByNumber},
+        UndatedCase{"NullAndEmptyWithAnUndatedReceipt", "VARCHAR(10)", "INTEGER",
+                    {"NULL", "NULL", "''", "''", "'2009/05/01'"}, true, LedgerRoad::ReducedByNumber},
+        UndatedCase{"DoubleSaleNumbers", "VARCHAR(10)", "DOUBLE PRECISION", {"NULL", "NULL", "''", "''", "'2009/05/01'"},
+                    false, LedgerRoad::Reduced},
+        UndatedCase{"TextSaleNumbers", "VARCHAR(10)", "VARCHAR(20)", {"NULL", "NULL", "''", "''", "'2009/05/01'"}, true,
+                    LedgerRoad::Reduced},
+        UndatedCase{"CharDates", "CHAR(10)", "INTEGER", {"NULL", "NULL", "''", "''", "'2009/05/01'"}, false,
+                    LedgerRoad::ReducedByNumber},
+        UndatedCase{"CharDatesTextSaleNumbers", "CHAR(10)", "VARCHAR(20)", {"NULL", "''", "NULL", "'  '", "'2009/05/01'"},
+                    true, LedgerRoad::Reduced}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sale and document dates kept as a DATE or a TIMESTAMP (a dialect-1 DATE is
+// one): one line per day, "YYYY/MM/DD", in calendar order, on every road, and
+// the summary's rows of the same days.
+struct DatedCase {
+    const char* name;
+    const char* dateType;
+    const char* saleNoType;
+    LedgerRoad expected;
+};
+
+void PrintTo(const DatedCase& c, std::ostream* out) { *out << c.name; }
+
+class DatedMovements : public ::testing::TestWithParam<DatedCase> {};
+
+TEST_P(DatedMovements, AreOneLinePerDayInCalendarOrderOnEveryRoad) {
+    const DatedCase& c = GetParam();
+    CatalogueFixture f;
+    QString ddl = QStringLiteral("ALTER TABLE POS_SUB DROP SAL_NO;\nALTER TABLE POS_SUB ADD SAL_NO %1;\n")
+                      .arg(QLatin1String(c.saleNoType));
+    for (const char* table : {"POS_SUB.SAL_DATE", "POS_SUB_DET.SAL_DATE", "INSTORAGE_SUB.BILL_DATE", "SAL_SUB.BILL_DATE"}) {
+        const QStringList name = QString::fromLatin1(table).split(QLatin1Char('.'));
+        ddl += retypedDate(name[0], name[1], c.dateType);
+    }
+    f.database.execScript(ddl);
+    // A dialect-3 DATE takes no time of day.
+    const bool timed = QByteArray(c.dateType) == "TIMESTAMP" ||
+                       testsupport::databaseKindOfThisRun() == testsupport::DatabaseKind::Dialect1;
+    auto at = [&](const char* day, const char* time) {
+        return timed ? QStringLiteral("'%1 %2'").arg(QLatin1String(day), QLatin1String(time))
+                     : QStringLiteral("'%1'").arg(QLatin1String(day));
+    };
+    QString script = QStringLiteral(
+        "INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PSALE_PRICE, STD_COST, BEFORE_QTY, FIRST_COST) "
+        "VALUES ('A0001', '紅茶', 50, 30.5, 0, 1);\n");
+    const QString till = QStringLiteral("INSERT INTO POS_SUB (SAL_DATE, SAL_NO, PROD_ID, SAL_QTY, U_PRICE) "
+                                        "VALUES (%1, %2, 'A0001', %3, %4);\n");
+    script += till.arg(at("2009-03-01", "09:00:00")).arg(1).arg(1).arg(10);
+    script += till.arg(at("2009-03-01", "18:30:00")).arg(2).arg(2).arg(10);
+    script += till.arg(at("2009-02-15", "12:00:00")).arg(3).arg(1).arg(12);
+    script += till.arg(at("2008-12-31", "23:59:59")).arg(4).arg(3).arg(9);
+    script += till.arg(at("2010-01-05", "08:00:00")).arg(5).arg(1).arg(11);
+    // "10" before "5" as text: by number, a day read again line by line.
+    script += till.arg(at("2010-01-05", "20:00:00")).arg(10).arg(1).arg(11);
+    script += QStringLiteral("INSERT INTO POS_SUB_DET (D_PROD_ID, SAL_DATE, SAL_NO, T_SALQTY) VALUES ('A0001', %1, 7, 1);\n")
+                  .arg(at("2009-03-01", "12:00:00"));
+    script += QStringLiteral("INSERT INTO INSTORAGE_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, GIVE_QTY, "
+                             "V_PRICE, NET_COST) VALUES ('IN1', %1, '進貨', 'k', 'A0001', 10, 0, 20, 20);\n")
+                  .arg(at("2009-02-15", "10:00:00"));
+    script += QStringLiteral("INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, QTY, V_PRICE) "
+                             "VALUES ('SA1', %1, '銷貨', 'k', 'A0001', 2, 45);\n")
+                  .arg(at("2010-01-05", "15:00:00"));
+    f.database.execScript(script);
+
+    const Lines expected = {
+        {"1", "銷門市", "2008/12/31", "4", "-3", "9", "9", "門市"},
+        {"2", "銷門市", "2009/02/15", "3", "-1", "12", "12", "門市"},
+        {"3", "進貨", "2009/02/15", "IN1", "10", "20", "20", "-"},
+        {"4", "銷門市", "2009/03/01", "2", "-3", "10", "10", "門市"},
+        {"5", "銷門市", "2009/03/01", "7", "-1", "30.5", "30.5", ""},
+        {"6", "銷門市", "2010/01/05", "5", "-2", "11", "11", "門市"},
+        {"7", "銷貨", "2010/01/05", "SA1", "-2", "45", "45", "-"},
+    };
+    const RandomLedger plain{0, false, "", 0, c.expected};
+    LedgerRoad road = LedgerRoad::OneByOne;
+    EXPECT_EQ(fill(f, plain, true, &road).lines, expected);
+    EXPECT_EQ(road, c.expected);
+    EXPECT_EQ(fill(f, plain, false).lines, expected);
+
+    const db::TextTable summary = f.table(QStringLiteral("summary"));
+    EXPECT_EQ(column(summary, "日期"), (QStringList{"2000/01/01", "2008/12/31", "2009/02/15", "2009/02/15", "2009/03/01",
+                                                    "2009/03/01", "2010/01/05", "2010/01/05"}));
+    // A day's till lines and its till details are two rows, in either order.
+    QStringList quantities;
+    for (const QStringList& row : summary.rows) quantities << row[1] + QLatin1Char(' ') + row[3];
+    quantities.sort();
+    EXPECT_EQ(quantities, (QStringList{"2000/01/01 0", "2008/12/31 -3", "2009/02/15 -1", "2009/02/15 10",
+                                       "2009/03/01 -1", "2009/03/01 -3", "2010/01/05 -2", "2010/01/05 -2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(StockLedger, DatedMovements,
+                         ::testing::Values(DatedCase{"Date", "DATE", "INTEGER", LedgerRoad::ReducedByNumber},
+                                           DatedCase{"Timestamp", "TIMESTAMP", "INTEGER", LedgerRoad::ReducedByNumber},
+                                           DatedCase{"DateTextSaleNumbers", "DATE", "VARCHAR(20)", LedgerRoad::Reduced},
+                                           DatedCase{"TimestampTextSaleNumbers", "TIMESTAMP", "VARCHAR(20)",
+                                                     LedgerRoad::Reduced}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

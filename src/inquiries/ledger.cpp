@@ -41,7 +41,10 @@ const ColumnLayout& ledgerColumns() {
     return layout;
 }
 
-const QString& stockLedgerQueryText() { return ledgerOneByOne(); }
+const QString& stockLedgerQueryText() {
+    static const QString text = ledgerOneByOne(DayColumns{});
+    return text;
+}
 
 void runStockLedger(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
     fillStockLedger(session, table, key, costControl);
@@ -69,7 +72,7 @@ LedgerRoad fillStockLedger(db::Session& session, db::ClientTable& table, const Q
 
 void fillStockLedgerOneByOne(db::Session& session, db::ClientTable& table, const QString& key, int costControl) {
     db::Query ledgerQuery(session);
-    ledgerQuery.setSql(ledgerOneByOne());
+    ledgerQuery.setSql(ledgerOneByOne(DayColumns::of(session)));
     ledgerQuery.bind(QStringLiteral("key"), searchKey(key));
     ledgerQuery.open();
     db::Query priceQuery(session);

@@ -12,8 +12,8 @@ namespace inquiries {
 void defineLedgerTable(db::ClientTable& table);
 // Captions and widths of the ledger grid; "進/銷價" hides under cost control.
 const ColumnLayout& ledgerColumns();
-// The ledger query as it runs, the product key written ":key" (for timing it
-// against other clients).
+// The ledger query as it runs where the dates are texts, the product key
+// written ":key" (for timing it against other clients).
 const QString& stockLedgerQueryText();
 
 // Runs the ledger query, the product's prices and the remark look-ups, and

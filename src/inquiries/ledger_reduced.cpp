@@ -45,6 +45,7 @@ std::vector<Row> allRows(db::Session& session, const QString& sql, const QString
 // the days mix sale numbers of two lengths, else in the order of their text
 // for as many digits as the sample's numbers have.
 struct TillPlan {
+    DayColumns days;
     ProductPrices prices;
     std::optional<NumberForm> byNumber;
 };
@@ -58,11 +59,12 @@ std::optional<PriceKey> priceKeyOf(const db::ColumnInfo& price, unsigned dialect
 }
 
 TillPlan planTillLines(db::Session& session, const QString& key) {
+    DayColumns dayColumns = DayColumns::of(session);
     db::Query q(session);
-    q.setSql(pricesAndTillSample());
+    q.setSql(pricesAndTillSample(dayColumns));
     q.bind(QStringLiteral("key"), searchKey(key));
     q.open();
-    TillPlan plan{pricesOn(q, key), std::nullopt};
+    TillPlan plan{std::move(dayColumns), pricesOn(q, key), std::nullopt};
     // More rows than one would multiply the lines the road one by one joins.
     if (q.value(5).number() != 1) throw NotTheSameLines{};
     const db::ColumnInfo& saleNo = q.columns()[2];
@@ -87,45 +89,62 @@ TillPlan planTillLines(db::Session& session, const QString& key) {
     return plan;
 }
 
-// "=" ignores trailing blanks, and so does the ledger's order: rows whose
-// dates differ only there stand together.
-QString dayOf(const Row& row) { return withoutTrailingBlanks(row[kDate].text()); }
+// A day's key: its date without trailing blanks ("=" ignores them, and so
+// does the ledger's order: rows whose dates differ only there stand
+// together); the undated day a key of its own, which no such text can be.
+const QString kUndated = QStringLiteral(" ");
+QString dayOf(const Row& row) { return row[kDate].isNull() ? kUndated : withoutTrailingBlanks(row[kDate].text()); }
+
+bool isTillLine(const Row& row) { return int(row[kClass].number()) == kTillLine; }
 
 constexpr int kMostDaysReadAgain = 200;
 
+// A day the reduction did not vouch for: the till lines it counted there,
+// and the day's rows read again.
+struct FlaggedDay {
+    double counted = 0;
+    std::vector<Row> rows;
+};
+
 // The rows of a reduced statement with its flagged days read again line by
 // line and put in their place (each such day's rows, till lines and others,
-// come from that one statement, in its order). Too many such days: none.
+// come from that one statement, in its order). Too many such days: none. A
+// day read again must bring back the till lines the reduction counted there,
+// or the road cannot vouch for the ledger.
 std::optional<std::vector<Row>> withFlaggedDaysReadAgain(db::Session& session, const QString& key,
-                                                         std::vector<Row> rows) {
+                                                         const DayColumns& days, std::vector<Row> rows) {
     QStringList dates;
-    QHash<QString, std::vector<Row>> flagged;
-    for (const Row& row : rows)
-        if (int(row[kClass].number()) == kTillLine && int(row[kTillPart].number()) == kFlaggedDay &&
-            !flagged.contains(dayOf(row))) {
-            flagged.insert(dayOf(row), {});
-            dates << row[kDate].text();
+    bool undated = false;
+    QHash<QString, FlaggedDay> flagged;
+    for (const Row& row : rows) {
+        if (!isTillLine(row) || int(row[kTillPart].number()) != kFlaggedDay) continue;
+        const QString day = dayOf(row);
+        if (!flagged.contains(day)) {
+            if (day == kUndated) undated = true;
+            else dates << row[kDate].text();
         }
-    if (dates.isEmpty()) return rows;
-    if (dates.size() > kMostDaysReadAgain) return std::nullopt;
-    Params days;
-    for (int i = 0; i < dates.size(); ++i) days.emplace_back(QStringLiteral("day%1").arg(i), dates[i]);
-    for (Row& row : allRows(session, ledgerOnDays(int(dates.size())), key, days)) {
-        auto day = flagged.find(dayOf(row));
-        if (day != flagged.end()) day->push_back(std::move(row));
+        flagged[day].counted += row[kTillLines].number();
     }
-    for (const std::vector<Row>& day : flagged)
-        if (std::none_of(day.begin(), day.end(), [](const Row& r) { return int(r[kClass].number()) == kTillLine; }))
-            throw NotTheSameLines{};  // its date did not bind as stored
+    if (flagged.isEmpty()) return rows;
+    if (flagged.size() > kMostDaysReadAgain) return std::nullopt;
+    Params bound;
+    for (int i = 0; i < dates.size(); ++i) bound.emplace_back(QStringLiteral("day%1").arg(i), dates[i]);
+    for (Row& row : allRows(session, ledgerOnDays(int(dates.size()), undated, days), key, bound)) {
+        auto day = flagged.find(dayOf(row));
+        if (day != flagged.end()) day->rows.push_back(std::move(row));
+    }
+    for (const FlaggedDay& day : std::as_const(flagged))
+        if (std::count_if(day.rows.begin(), day.rows.end(), isTillLine) != qsizetype(day.counted))
+            throw NotTheSameLines{};
     std::vector<Row> spliced;
     spliced.reserve(rows.size());
     for (Row& row : rows) {
         auto day = flagged.find(dayOf(row));
         if (day == flagged.end()) {
             spliced.push_back(std::move(row));
-        } else if (!day->empty()) {  // the day's first row: the whole day read again, once
-            for (Row& r : *day) spliced.push_back(std::move(r));
-            day->clear();
+        } else if (!day->rows.empty()) {  // the day's first row: the whole day read again, once
+            for (Row& r : day->rows) spliced.push_back(std::move(r));
+            day->rows.clear();
         }
     }
     return spliced;
@@ -140,7 +159,8 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     LedgerRoad road = LedgerRoad::ReducedByNumber;
     if (plan.byNumber) {
         try {
-            rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerByNumber(*plan.byNumber), key));
+            rows = withFlaggedDaysReadAgain(session, key, plan.days,
+                                            allRows(session, ledgerByNumber(*plan.byNumber, plan.days), key));
         } catch (const db::DatabaseError&) {
             // A statement the server refuses goes as text; never a lost connection.
             if (!session.isConnected()) throw;
@@ -148,7 +168,7 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
     }
     if (!rows) {
         road = LedgerRoad::Reduced;
-        rows = withFlaggedDaysReadAgain(session, key, allRows(session, ledgerAsText(), key));
+        rows = withFlaggedDaysReadAgain(session, key, plan.days, allRows(session, ledgerAsText(plan.days), key));
     }
     if (!rows) throw NotTheSameLines{};
     LedgerFill fill(table, session, key, plan.prices, costControl, LedgerFill::Remarks::ByClass);
@@ -158,7 +178,7 @@ LedgerRoad fillReduced(db::Session& session, db::ClientTable& table, const QStri
 
 QString reducedStockLedgerQueryText(db::Session& session, const QString& key) {
     const TillPlan plan = planTillLines(session, key);
-    return plan.byNumber ? ledgerByNumber(*plan.byNumber) : ledgerAsText();
+    return plan.byNumber ? ledgerByNumber(*plan.byNumber, plan.days) : ledgerAsText(plan.days);
 }
 
 }  // namespace inquiries

@@ -7,7 +7,8 @@ namespace inquiries::ledger {
 namespace {
 
 // The thirteen branches of the ledger union; %1 takes the columns the reduced
-// forms add (empty in the plain form), %2 the till branch.
+// forms add (empty in the plain form), %2 the till branch. [[TABLE.COLUMN]]
+// is a date, read as its day (DayColumns), here and in the till forms.
 //
 // Order, total so that no road can be told from another by its lines:
 //   BILL_DATE, MASTERBILLID (the ledger's own order: texts, as the server compares
@@ -18,29 +19,29 @@ namespace {
 //   the line a day's till lines merge into shows the highest price of the
 //   sale that sorts last. Rows still equal differ in nothing the ledger shows.
 const QString kLedgerBranches = QStringLiteral(R"(
-SELECT 1 AS TP_CLASS, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME,
+SELECT 1 AS TP_CLASS, FLAG, [[INSTORAGE_SUB.BILL_DATE]] AS BILL_DATE, MASTERBILLID, KEYINTIME,
        CAST(QTY + GIVE_QTY AS DOUBLE PRECISION) AS QTY, V_PRICE%1
 FROM INSTORAGE_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 2, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-(QTY + GIVE_QTY) AS DOUBLE PRECISION), V_PRICE%1
+SELECT 2, FLAG, [[INSTORAGEBK_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME, CAST(-(QTY + GIVE_QTY) AS DOUBLE PRECISION), V_PRICE%1
 FROM INSTORAGEBK_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 3, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
+SELECT 3, FLAG, [[SAL_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME, CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM SAL_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 4, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(QTY AS DOUBLE PRECISION), V_PRICE%1
+SELECT 4, FLAG, [[SALBK_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME, CAST(QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM SALBK_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 5, CAST('調整' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+SELECT 5, CAST('調整' AS VARCHAR(10)), [[CHGQTY_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME,
        CAST(E_QTY AS DOUBLE PRECISION), STD_COST%1
 FROM CHGQTY_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 6, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
+SELECT 6, CAST('銷門市' AS VARCHAR(10)), [[a:POS_SUB_DET.SAL_DATE]], CAST(a.SAL_NO AS VARCHAR(20)),
        CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM POS_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
@@ -48,31 +49,31 @@ WHERE a.D_PROD_ID = :key
 UNION ALL
 %2
 UNION ALL
-SELECT 8, CAST('撥入' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+SELECT 8, CAST('撥入' AS VARCHAR(10)), [[TRNIN_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME,
        CAST(QTY AS DOUBLE PRECISION), STD_COST%1
 FROM TRNIN_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 9, CAST('撥出' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+SELECT 9, CAST('撥出' AS VARCHAR(10)), [[TRNOUT_SUB.BILL_DATE]], MASTERBILLID, KEYINTIME,
        CAST(-QTY AS DOUBLE PRECISION), V_PRICE%1
 FROM TRNOUT_SUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 10, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
+SELECT 10, a.FLAG, [[a:SAL_SUB_DET.BILL_DATE]], a.MASTERBILLID, a.KEYINTIME, CAST(-a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM SAL_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
 WHERE a.D_PROD_ID = :key
 UNION ALL
-SELECT 11, a.FLAG, a.BILL_DATE, a.MASTERBILLID, a.KEYINTIME, CAST(a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
+SELECT 11, a.FLAG, [[a:SALBK_SUB_DET.BILL_DATE]], a.MASTERBILLID, a.KEYINTIME, CAST(a.T_SALQTY AS DOUBLE PRECISION), b.STD_COST%1
 FROM SALBK_SUB_DET a
   INNER JOIN PRODUCT b ON a.D_PROD_ID = b.PROD_ID
 WHERE a.D_PROD_ID = :key
 UNION ALL
-SELECT 12, FLAG, BILL_DATE, MASTERBILLID, KEYINTIME, CAST(-RU_QTY AS DOUBLE PRECISION), STD_COST%1
+SELECT 12, FLAG, [[ASMPROD_SRCSUB.BILL_DATE]], MASTERBILLID, KEYINTIME, CAST(-RU_QTY AS DOUBLE PRECISION), STD_COST%1
 FROM ASMPROD_SRCSUB
 WHERE PROD_ID = :key
 UNION ALL
-SELECT 13, CAST('拆解入庫' AS VARCHAR(10)), BILL_DATE, MASTERBILLID, KEYINTIME,
+SELECT 13, CAST('拆解入庫' AS VARCHAR(10)), [[ASMPROD_TARSUB.BILL_DATE]], MASTERBILLID, KEYINTIME,
        CAST(QTY AS DOUBLE PRECISION), STD_COST%1
 FROM ASMPROD_TARSUB
 WHERE PROD_ID = :key
@@ -83,7 +84,7 @@ const QString kReducedColumns = QStringLiteral(
     " CAST(NULL AS DOUBLE PRECISION) AS LARGEST");
 
 // Every till line on its own; %1: the reduced forms' columns, %2: a filter.
-const QString kEveryTillLine = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), a.SAL_DATE, CAST(a.SAL_NO AS VARCHAR(20)),
+const QString kEveryTillLine = QStringLiteral(R"(SELECT 7, CAST('銷門市' AS VARCHAR(10)), [[a:POS_SUB.SAL_DATE]], CAST(a.SAL_NO AS VARCHAR(20)),
        CAST('999999-000000 000' AS VARCHAR(20)), CAST(-a.SAL_QTY AS DOUBLE PRECISION), a.U_PRICE%1
 FROM POS_SUB a
   INNER JOIN PRODUCT b ON a.PROD_ID = b.PROD_ID
@@ -104,14 +105,27 @@ const QString kDayHolds = QStringLiteral(
 // needs (and nothing twice); the join with PRODUCT that the lines one by one
 // make, the plan stands for (it found one row), as a subquery here would be
 // asked again for every line.
-const QString kTillAggregates = QStringLiteral(R"(SELECT a.SAL_DATE,%1
+const QString kTillAggregates = QStringLiteral(R"(SELECT [[a:POS_SUB.SAL_DATE]] AS SAL_DATE,%1
                          COUNT(*) AS TILL_LINES,
-                         MAX(OCTET_LENGTH(a.SAL_DATE)) AS LONGEST,
+                         MAX(OCTET_LENGTH([[a:POS_SUB.SAL_DATE]])) AS LONGEST,
                          MAX(IIF(a.SAL_QTY <> TRUNC(a.SAL_QTY), 1E300, ABS(a.SAL_QTY))) AS LARGEST
                   FROM POS_SUB a
                   WHERE a.PROD_ID = :key
-                  GROUP BY a.SAL_DATE)");
+                  GROUP BY [[a:POS_SUB.SAL_DATE]])");
 
+// One day reduced, as an example. The till lines of 2009/05/01, as
+// (SAL_NO, SAL_QTY, U_PRICE): (9, 1, 40), (10, 2, 45), (10, 1, -10). As text
+// "10" sorts before "9", so the road one by one starts the day's line at the
+// first "10" and ends with the quantity -4 and the sale number and price of
+// the last line, "9" at 40. The day's figures: FIRST_NO and LAST_NO stand for
+// "10" and "9", QTY 4, U_PRICE 40, TILL_LINES 3, IN_ORDER 1; the branch
+// gives two rows,
+//   7, 銷門市, 2009/05/01, '10', ..., -4, 40, TILL_PART 1, TILL_LINES 3, ...
+//   7, 銷門市, 2009/05/01, '9',  ..., -4, 40, TILL_PART 2, TILL_LINES 3, ...
+// which the union's order puts where "10" and "9" stand among the day's
+// documents: the merge adds -4 at the first, and at the second gives the line
+// its sno and the sale number "9" (ledger_merge.cpp).
+//
 // The reduced till branch around a day's figures t (SAL_DATE, FIRST_NO,
 // LAST_NO, QTY, U_PRICE, IN_ORDER, TILL_LINES, LARGEST): a day comes as two
 // rows, TILL_PART 1 where its first till line stands and 2 where its last one
@@ -175,8 +189,9 @@ const QString kTextAggregates = QStringLiteral(R"(
 // where it equals the decimal of two places (NUMERIC(9,2) is exact there;
 // the server turns c/100 into the double c / 100e0 is, so the cents hold it).
 // Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
-// without a sale number or price, or with a price the key does not hold
-// exactly, is not counted and sends its day to be read line by line.
+// without a sale number or price, or with a price out of that range or one
+// the key does not hold exactly, is not counted and sends its day to be read
+// line by line.
 
 // LEX * times, so that the key spares a multiplication per line.
 // `suffix` makes the numbers doubles where the dialect has no 64-bit integer.
@@ -196,28 +211,23 @@ QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times,
 
 struct PriceTerms {
     const char* inKey;    // the price as the key holds it
-    const char* counted;  // the counts of lines with a sale number and a price the key holds
-    const char* allCounted;
+    const char* keyed;    // a line's price lies in (-M / 2, M / 2) and the key holds it exactly
     qint64 modulus;       // M
-    const char* limit;    // prices lie in (-limit, limit)
     const char* toPrice;  // the key's remainder back to the price
 };
 
 PriceTerms termsOf(PriceKey key) {
     switch (key) {
     case PriceKey::Decimal:
-        return {"a.U_PRICE", "COUNT(a.SAL_NO) AS NUMBERED, COUNT(a.U_PRICE) AS PRICED",
-                "m.NUMBERED = m.TILL_LINES AND m.PRICED = m.TILL_LINES", 20000000, "10000000", "%1"};
+        return {"a.U_PRICE", "ABS(a.U_PRICE) < 10000000", 20000000, "%1"};
     case PriceKey::DoubleAsDecimal:
         return {"CAST(a.U_PRICE AS NUMERIC(18,2))",
-                "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2)), a.SAL_NO, NULL)) AS KEYED",
-                "m.KEYED = m.TILL_LINES", 20000000, "10000000", "%1"};
+                "ABS(a.U_PRICE) < 10000000 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2))", 20000000, "%1"};
     case PriceKey::Cents:
         break;
     }
-    return {"CAST(a.U_PRICE * 100 AS INTEGER)",
-            "COUNT(IIF(a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2)), a.SAL_NO, NULL)) AS KEYED",
-            "m.KEYED = m.TILL_LINES", 8388608, "41943", "(%1) / 100e0"};
+    return {"CAST(a.U_PRICE * 100 AS INTEGER)", "ABS(a.U_PRICE) < 41943 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2))",
+            8388608, "(%1) / 100e0"};
 }
 
 // The sale number a LEX holds: its last digit tells how many digits fewer
@@ -238,14 +248,14 @@ QString dayByNumber(const NumberForm& form) {
     const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, suffix);
     const QString lexTimesModulus = oneLength ? QStringLiteral("%1 * %2").arg(n, modulus)
                                               : lexOf(n, 1, form.digits, form.digits, p.modulus, suffix);
+    // KEYED counts the lines with a sale number and a price the key holds:
+    // one condition a line, where a count and a range of the prices took three.
     const QString aggregates = QStringLiteral(R"(
                          MIN(%1) AS LO_LEX,
                          MAX(%2 + %3) AS HI_KEY,
-                         %4,
-                         MIN(a.U_PRICE) AS LO_PRICE,
-                         MAX(a.U_PRICE) AS HI_PRICE,
+                         COUNT(IIF(%4, a.SAL_NO, NULL)) AS KEYED,
                          SUM(a.SAL_QTY) AS QTY,)")
-                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.counted));
+                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.keyed));
     // The largest LEX, a whole number (dialect 3: exact arithmetic to the end).
     QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(half, modulus);
     if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
@@ -262,11 +272,8 @@ QString dayByNumber(const NumberForm& form) {
     const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
             FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
     const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(modulus));
-    const QString inOrder = QStringLiteral(
-        "%1\n                   AND %2 AND m.LO_LEX >= 0 AND %3\n"
-        "                   AND m.LO_PRICE > -%4 AND m.HI_PRICE < %4")
-                                .arg(kDayHolds.arg(QLatin1Char('m')), QLatin1String(p.allCounted), inRange,
-                                     QLatin1String(p.limit));
+    const QString inOrder = QStringLiteral("%1\n                   AND m.KEYED = m.TILL_LINES AND m.LO_LEX >= 0 AND %2")
+                                .arg(kDayHolds.arg(QLatin1Char('m')), inRange);
     // FIRST_NO and LAST_NO are LEXes here, turned into sale numbers only
     // where a row shows one.
     return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
@@ -278,37 +285,43 @@ QString dayByNumber(const NumberForm& form) {
         .arg(inOrder, price, keyed);
 }
 
-QString ledgerWithTill(const QString& columns, const QString& till) { return kLedgerBranches.arg(columns, till); }
+QString ledgerWithTill(const DayColumns& days, const QString& columns, const QString& till) {
+    return days.inStatement(kLedgerBranches.arg(columns, till));
+}
 
 }  // namespace
 
-const QString& ledgerOneByOne() {
-    static const QString text = ledgerWithTill(QString(), kEveryTillLine.arg(QString(), QString()));
-    return text;
+QString ledgerOneByOne(const DayColumns& days) {
+    return ledgerWithTill(days, QString(), kEveryTillLine.arg(QString(), QString()));
 }
 
-QString ledgerByNumber(const NumberForm& form) {
+QString ledgerByNumber(const NumberForm& form, const DayColumns& days) {
     const QString lex = QStringLiteral("IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO)");
     return ledgerWithTill(
-        kReducedColumns,
+        days, kReducedColumns,
         kReducedTill.arg(QStringLiteral("CAST(CAST(%1 AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))").arg(numberOf(lex, form.digits)),
                          dayByNumber(form)));
 }
 
-const QString& ledgerAsText() {
-    static const QString text = ledgerWithTill(
-        kReducedColumns,
+QString ledgerAsText(const DayColumns& days) {
+    return ledgerWithTill(
+        days, kReducedColumns,
         kReducedTill.arg(QStringLiteral("CAST(IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO) AS VARCHAR(20))"),
                          kDayAsText.arg(kDayHolds.arg(QLatin1Char('h')), kTillAggregates.arg(kTextAggregates))));
-    return text;
 }
 
-QString ledgerOnDays(int days) {
-    QStringList names;
-    for (int i = 0; i < days; ++i) names << QStringLiteral(":day%1").arg(i);
-    const QString filter = QStringLiteral("\n  AND a.SAL_DATE IN (%1)").arg(names.join(QStringLiteral(", ")));
+// An undated day is read as one: a bound text never equals a null.
+QString ledgerOnDays(int dayCount, bool undated, const DayColumns& days) {
+    QStringList conditions;
+    if (dayCount > 0) {
+        QStringList names;
+        for (int i = 0; i < dayCount; ++i) names << QStringLiteral(":day%1").arg(i);
+        conditions << QStringLiteral("[[a:POS_SUB.SAL_DATE]] IN (%1)").arg(names.join(QStringLiteral(", ")));
+    }
+    if (undated) conditions << QStringLiteral("a.SAL_DATE IS NULL");
+    const QString filter = QStringLiteral("\n  AND (%1)").arg(conditions.join(QStringLiteral(" OR ")));
     const QString oneLine = QStringLiteral(", 4, 1, CAST(NULL AS DOUBLE PRECISION)");
-    return ledgerWithTill(kReducedColumns, kEveryTillLine.arg(oneLine, filter));
+    return ledgerWithTill(days, kReducedColumns, kEveryTillLine.arg(oneLine, filter));
 }
 
 const QString& productPrices() {
@@ -322,19 +335,18 @@ WHERE PROD_ID = :key)");
 // With the lowest and highest sale number of each day in a sample of the
 // till lines (the first few thousand in the order of the product index, so
 // that the server walks those entries only); the columns keep their types.
-const QString& pricesAndTillSample() {
-    static const QString text = QStringLiteral(R"(
+QString pricesAndTillSample(const DayColumns& days) {
+    return days.inStatement(QStringLiteral(R"(
 SELECT p.PSALE_PRICE, p.STD_COST, s.LO_NO, s.U_PRICE, s.HI_NO,
        (SELECT COUNT(*) FROM PRODUCT c WHERE c.PROD_ID = :key) AS PRODUCTS
 FROM PRODUCT p
   LEFT JOIN (SELECT x.SAL_DATE, MIN(x.SAL_NO) AS LO_NO, MAX(x.SAL_NO) AS HI_NO, MIN(x.U_PRICE) AS U_PRICE
-             FROM (SELECT FIRST 3000 a.SAL_DATE, a.SAL_NO, a.U_PRICE
+             FROM (SELECT FIRST 3000 [[a:POS_SUB.SAL_DATE]] AS SAL_DATE, a.SAL_NO, a.U_PRICE
                    FROM POS_SUB a
                    WHERE a.PROD_ID = :key
                    ORDER BY a.PROD_ID) x
              GROUP BY x.SAL_DATE) s ON 1 = 1
-WHERE p.PROD_ID = :key)");
-    return text;
+WHERE p.PROD_ID = :key)"));
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The statements of the stock ledger: the union of the thirteen movement
 // classes in one total order, its till branch in the forms the roads read,
 // the product's prices and the remarks of the document classes.
+#include "inquiries/day_columns.h"
+
 #include <QString>
 
 namespace inquiries::ledger {
@@ -21,8 +23,10 @@ enum TillPart {
 
 constexpr int kTillLine = 7;  // TP_CLASS of the till lines
 
+// Every statement reads the date columns as days (see DayColumns).
+
 // The plain union, every till line on its own, in the total order.
-const QString& ledgerOneByOne();
+QString ledgerOneByOne(const DayColumns& days);
 // How the reduction by number holds a day's last sale number and its price:
 // the price as a decimal (dialect 3, a fixed-point price of up to four
 // places), a double as the decimal of two places it must equal (dialect 3),
@@ -37,17 +41,18 @@ struct NumberForm {
 
 // Till lines reduced per day with the sale number read as a number (a
 // whole-number column) or as text (any column).
-QString ledgerByNumber(const NumberForm& form);
-const QString& ledgerAsText();
-// Every till line of the days bound as :day0, :day1, ..., the other classes whole.
-QString ledgerOnDays(int days);
+QString ledgerByNumber(const NumberForm& form, const DayColumns& days);
+QString ledgerAsText(const DayColumns& days);
+// Every till line of the days bound as :day0, :day1, ... (and of the undated
+// day), the other classes whole.
+QString ledgerOnDays(int dayCount, bool undated, const DayColumns& days);
 
 // PSALE_PRICE, STD_COST of the product; and once more, each row with the
 // lowest and highest sale number (columns 2 and 4) and the lowest price
 // (column 3) of one day of a sample of its till lines, and how many PRODUCT
 // rows have its key (column 5).
 const QString& productPrices();
-const QString& pricesAndTillSample();
+QString pricesAndTillSample(const DayColumns& days);
 
 // The remark of one document of class 1 to 4 (":bill"), and those of every
 // document of the product's lines in one statement: TP_CLASS, MASTERBILLID, ID, NAME.
