@@ -452,9 +452,10 @@ TEST_P(UndatedTillLines, ComeBackOnTheReducedRoadsAsOneByOne) {
     double total = 0;
     for (const auto& line : reduced.lines) total += line[4].toDouble();
     EXPECT_EQ(total, c.undatedReceipt ? 1 : -6);
-    if (QByteArray(c.name) == "NullAndEmpty")
+    if (QByteArray(c.name) == "NullAndEmpty") {
         EXPECT_EQ(reduced.lines, (Lines{{"1", "銷門市", "", "4", "-5", "10", "10", "門市"},
                                         {"2", "銷門市", "2009/05/01", "5", "-1", "3", "3", "門市"}}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
