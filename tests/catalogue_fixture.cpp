@@ -65,3 +65,17 @@ void CatalogueFixture::runInto(const QString& inquiry, db::ClientTable& table, c
     inquiries::Output output{&table, nullptr};
     inquiries::runInquiry(in, request(key, {}), output);
 }
+
+void makeTillLinesSlow(testsupport::FixtureDatabase& db) {
+    db.execScript(QStringLiteral(
+        "DROP TABLE POS_SUB;"
+        "CREATE VIEW POS_SUB (SAL_DATE, SAL_NO, ORD_NO, STOCK_ID, PROD_ID, CO_NAME, SAL_QTY, U_PRICE, AMT, SAL_CODE, "
+        "BAR_CODE, V_BAR_CODE, PAK_QTY, ORG_PRICE) AS SELECT CAST(NULL AS VARCHAR(10)), CAST(NULL AS INTEGER), "
+        "CAST(NULL AS INTEGER), CAST(NULL AS VARCHAR(10)), CAST(NULL AS VARCHAR(20)), CAST(NULL AS VARCHAR(50)), "
+        "CAST(NULL AS NUMERIC(15,3)), CAST(NULL AS NUMERIC(15,2)), CAST(NULL AS NUMERIC(15,2)), "
+        "CAST(NULL AS VARCHAR(10)), CAST(NULL AS VARCHAR(20)), CAST(NULL AS VARCHAR(20)), CAST(NULL AS INTEGER), "
+        "CAST(NULL AS NUMERIC(15,2)) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C "
+        "WHERE CHAR_LENGTH(A.RDB$FIELD_NAME || B.RDB$FIELD_NAME || C.RDB$FIELD_NAME) < 0;"));
+    if (DatabaseFixture::server())
+        db.exec(QStringLiteral("GRANT SELECT ON POS_SUB TO ") + testsupport::PrivateServer::readerUser());
+}

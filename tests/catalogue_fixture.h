@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+// Replaces the till-line table by a view that takes minutes to read: any
+// ledger of the database then runs until it is cancelled.
+void makeTillLinesSlow(testsupport::FixtureDatabase& db);
+
 // The cells of one column of what the catalogue shows, by its title.
 QStringList column(const db::TextTable& shown, const char* title);
 
