@@ -148,7 +148,13 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
                   << "\"" << std::endl;
         ASSERT_TRUE(overlayShown) << "the run of HUGE2 ended before the cancel";
         EXPECT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已取消：查詢 存量明細"));
+        // An engine busy sorting (slow under the sanitizers) may answer the
+        // cancel too late: the strip then adds that the connection was given
+        // up, still without an error box.
+        const QString cancelled = w.StatusLabel->text();
+        EXPECT_TRUE(cancelled == QStringLiteral("已取消：查詢 存量明細") ||
+                    cancelled.startsWith(QStringLiteral("已取消：查詢 存量明細；")))
+            << cancelled.toStdString();
         EXPECT_TRUE(w.tempCDS->isActive());
         EXPECT_EQ(w.tempCDS->rowCount(), 0);
         EXPECT_EQ(w.DBGrid1->model()->rowCount(), 0);
@@ -161,7 +167,7 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
         // Another tab and back: the cancel is still what the tab says.
         w.PageControl1->setCurrentIndex(kLedgerTab - 1 - c.costControl);
         w.PageControl1->setCurrentIndex(kLedgerTab);
-        EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已取消：查詢 存量明細"));
+        EXPECT_EQ(w.StatusLabel->text(), cancelled);
         // The next run fills the tab again, labelled.
         w.Edit1->setText(QStringLiteral("A0001"));
         QTest::mouseClick(w.SpeedButton3, Qt::LeftButton);
