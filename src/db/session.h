@@ -8,9 +8,13 @@
 // may be called from any other.
 #include <QString>
 
+#include <any>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace Firebird {
 class IAttachment;
@@ -73,6 +77,19 @@ public:
     // Which connection a handle belongs to: handles of an earlier one are dead.
     quint64 generation() const { return generation_; }
 
+    // A fact of the connected database read once per connection, such as a
+    // column's type (a reading program does not watch the schema change, as
+    // with its prepared statements): `make` reads it on first use, again on
+    // the next connection.
+    template <class T>
+    T perConnection(const char* name, const std::function<T(Session&)>& make) {
+        const auto found = facts_.find(name);
+        if (found != facts_.end() && found->second.generation == generation_) return std::any_cast<T>(found->second.value);
+        T value = make(*this);
+        facts_[name] = Fact{generation_, value};
+        return value;
+    }
+
     // Turns a Firebird failure into a DatabaseError with the server's message;
     // a lost connection is dropped on the way.
     [[noreturn]] void raise(const Firebird::FbException& e);
@@ -83,9 +100,14 @@ private:
     void throwIfStopped() const;
 
     struct Impl;
+    struct Fact {
+        quint64 generation;
+        std::any value;
+    };
     QString connectionsFile_;
     std::unique_ptr<Impl> d_;
     quint64 generation_ = 0;
+    std::map<std::string, Fact> facts_;  // by name, see perConnection
     // Guards the attachment handle against cancel() from another thread.
     mutable std::mutex attachmentMutex_;
     std::atomic<bool> running_ = false;

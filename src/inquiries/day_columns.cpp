@@ -18,13 +18,17 @@ WHERE R.RDB$FIELD_NAME IN ('BILL_DATE', 'SAL_DATE')
 
 }  // namespace
 
+// Read once per connection: every ledger and summary run asks, and far from
+// the server each asking is a round trip.
 DayColumns DayColumns::of(db::Session& session) {
-    DayColumns days;
-    db::Query query(session);
-    query.setSql(kTimedDateColumns);
-    for (query.open(); !query.eof(); query.next())
-        days.timed_.insert(query.value(0).text() + QLatin1Char('.') + query.value(1).text());
-    return days;
+    return session.perConnection<DayColumns>("timed date columns", [](db::Session& s) {
+        DayColumns days;
+        db::Query query(s);
+        query.setSql(kTimedDateColumns);
+        for (query.open(); !query.eof(); query.next())
+            days.timed_.insert(query.value(0).text() + QLatin1Char('.') + query.value(1).text());
+        return days;
+    });
 }
 
 // EXTRACT and LPAD give the same text in both dialects; a cast to text would

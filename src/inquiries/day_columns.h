@@ -16,7 +16,8 @@ namespace inquiries {
 class DayColumns {
 public:
     DayColumns() = default;  // every date column a text
-    // The date columns (BILL_DATE, SAL_DATE) the database declares as a DATE or TIMESTAMP.
+    // The date columns (BILL_DATE, SAL_DATE) the database declares as a DATE
+    // or TIMESTAMP, read once per connection of the session.
     static DayColumns of(db::Session& session);
 
     // The day of `column` of `table` as "YYYY/MM/DD" text; a text column as
