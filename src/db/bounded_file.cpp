@@ -1,5 +1,7 @@
 #include "db/bounded_file.h"
 
+#include "db/file_descriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -14,27 +16,12 @@ namespace db {
 namespace {
 
 BoundedRead unreadable(const QString& problem) { return {BoundedRead::Status::Unreadable, {}, problem}; }
-QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
 BoundedRead readBoundedFile(const QString& path, qint64 limit) {
     // Non-blocking open: a FIFO planted under a settings name must not hang the start.
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         const int error = errno;
         // Only a file that is not there is absent; a folder that cannot be

@@ -1,5 +1,7 @@
 #include "db/private_folder.h"
 
+#include "db/file_descriptor.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -13,32 +15,13 @@
 namespace db {
 namespace {
 
-class Handle {
-public:
-    explicit Handle(int fd = -1) : fd_(fd) {}
-    ~Handle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(Handle&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 PrivateFolder refused(const QString& path, const QString& why) { return {{}, QStringLiteral("%1: %2").arg(path, why)}; }
 
 }  // namespace
 
 PrivateFolder privateFolder(const QString& base, const QString& relative) {
     if (!base.startsWith(QLatin1Char('/'))) return refused(base, QStringLiteral("not an absolute path"));
-    Handle dir(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) return refused(base, systemWords(errno));
     struct stat info {};
     if (::fstat(dir.get(), &info) != 0) return refused(base, systemWords(errno));
@@ -53,7 +36,7 @@ PrivateFolder privateFolder(const QString& base, const QString& relative) {
         path += QLatin1Char('/') + part;
         const QByteArray name = QFile::encodeName(part);
         if (::mkdirat(dir.get(), name.constData(), 0700) != 0 && errno != EEXIST) return refused(path, systemWords(errno));
-        Handle next(::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor next(::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0) {
             const int error = errno;
             struct stat what {};

@@ -8,7 +8,7 @@ namespace grids {
 
 namespace {
 
-constexpr int kTextInset = 2;
+constexpr int kCellTextInset = 2;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void FixedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
         painter->setFont(font);
         painter->setPen(textColor);
-        painter->drawText(rect.adjusted(kTextInset, 0, -kTextInset, 0),
+        painter->drawText(rect.adjusted(kCellTextInset, 0, -kCellTextInset, 0),
                           int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     painter->restore();

@@ -55,6 +55,20 @@ public:
     using db::Error::Error;
 };
 
+// The window's tabs by index, as the inquiries name them.
+enum TabIndex {
+    kReceivingTab = 0,
+    kSalesTab = 1,
+    kStoreSalesTab = 2,
+    kRequestsTab = 3,
+    kSummaryTab = 4,
+    kLedgerTab = 5,
+    kPurchasesTab = 6,
+    kTransfersTab = 7,
+    kOrdersTab = 8,
+    kYearlyTab = 9,
+};
+
 struct Inquiry {
     QString name;  // as the report command names it
     int tab;       // index of the window's tab; -1: the product bar (the name)

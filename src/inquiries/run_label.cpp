@@ -1,12 +1,9 @@
 #include "inquiries/run_label.h"
 
+#include "inquiries/catalogue.h"
 #include "inquiries/product.h"
 
 namespace inquiries {
-
-namespace {
-enum TabIndex { kStoreSales = 2, kPurchases = 6, kOrders = 8, kYearly = 9 };
-}  // namespace
 
 QString RunLabel::product() const {
     const QString id = productId.isEmpty() ? key : productId;
@@ -18,13 +15,13 @@ QString RunLabel::product() const {
 
 QString RunLabel::optionsText() const {
     switch (tab) {
-    case kStoreSales:
+    case kStoreSalesTab:
         if (!options.warehouse) return QStringLiteral("全部門市");
         return QStringLiteral("倉庫：%1").arg(QStringList{*options.warehouse, warehouseName}.join(QLatin1Char(' ')).trimmed());
-    case kPurchases:
-    case kOrders:
+    case kPurchasesTab:
+    case kOrdersTab:
         return options.all ? QStringLiteral("所有資料") : QStringLiteral("最近資料");
-    case kYearly:
+    case kYearlyTab:
         if (options.month) return QStringLiteral("%1 月份").arg(*options.month);
         return QStringLiteral("%1 年").arg(options.year);
     default:
@@ -38,13 +35,13 @@ QString RunLabel::timeText() const {
 
 QStringList RunLabel::fileTags() const {
     switch (tab) {
-    case kStoreSales:
+    case kStoreSalesTab:
         if (options.warehouse && !options.warehouse->trimmed().isEmpty()) return {options.warehouse->trimmed()};
         return {};
-    case kPurchases:
-    case kOrders:
+    case kPurchasesTab:
+    case kOrdersTab:
         return options.all ? QStringList{QStringLiteral("所有")} : QStringList{QStringLiteral("最近")};
-    case kYearly:
+    case kYearlyTab:
         if (options.month) return {QString(*options.month).remove(QLatin1Char('/'))};
         return {options.year.trimmed()};
     default:

@@ -14,7 +14,7 @@ namespace server {
 
 namespace {
 
-constexpr off_t kLargestFile = 1 << 20;
+constexpr off_t kLargestAccountsFile = 1 << 20;
 const char* const kHeading = "# orlimar-server accounts: name, role, Argon2id hash. Keep mode 0600.\n";
 
 std::string folderOf(const std::string& path) {
@@ -41,7 +41,7 @@ void checkFile(const struct stat& st, const std::string& path) {
         throw AccountsError(path + " belongs to another user: the server's user must own it");
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw AccountsError(path + " may be read or written by others: chmod 600 " + path);
-    if (st.st_size > kLargestFile) throw AccountsError(path + " is larger than an accounts file may be");
+    if (st.st_size > kLargestAccountsFile) throw AccountsError(path + " is larger than an accounts file may be");
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ namespace server {
 
 namespace {
 
-constexpr qint64 kPiece = 64 * 1024;
-
 grids::PageHeading headingOf(const InquiryRun& run) {
     grids::PageHeading h;
     h.caption = run.label.caption;
@@ -83,7 +81,7 @@ public:
             piece = "\xEF\xBB\xBF" + db::csvRecord(t.titles).toStdString();
             row_ = 0;
         }
-        while (row_ < t.rows && piece.size() < size_t(kPiece)) {
+        while (row_ < t.rows && piece.size() < kPiece) {
             QStringList cells;
             for (int c = 0; c < t.titles.size(); ++c) cells << t.cell(row_, c);
             piece += db::csvRecord(cells).toStdString();
@@ -104,7 +102,7 @@ public:
     explicit FileBody(int fd) : fd_(fd) {}
     ~FileBody() override { ::close(fd_); }
     bool next(std::string& piece) override {
-        piece.resize(size_t(kPiece));
+        piece.resize(kPiece);
         const ssize_t n = ::read(fd_, piece.data(), piece.size());
         if (n < 0) throw std::runtime_error("reading an export failed");
         piece.resize(size_t(n));

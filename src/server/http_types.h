@@ -38,6 +38,8 @@ struct HttpResponse {
 // takes each piece, so that it is never held whole in memory.
 class BodySource {
 public:
+    static constexpr size_t kPiece = 64 * 1024;  // the size a source makes its pieces
+
     virtual ~BodySource() = default;
     // The next piece into `piece` (replacing it); false when there is none.
     virtual bool next(std::string& piece) = 0;

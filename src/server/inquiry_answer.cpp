@@ -59,9 +59,6 @@ std::string headOf(const InquiryRun& r) {
            ",\"ms\":" + std::to_string(r.ms) + ",\"costControl\":" + (r.costControl ? "true" : "false") + ",\"tables\":[";
 }
 
-// Pieces of an answer held once go out this size at a time.
-constexpr size_t kPiece = 64 * 1024;
-
 class TextBody : public BodySource {
 public:
     explicit TextBody(std::string text) : text_(std::move(text)) {}

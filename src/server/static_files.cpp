@@ -10,7 +10,7 @@ namespace server {
 
 namespace {
 
-constexpr qint64 kLargestFile = 16 << 20;
+constexpr qint64 kLargestServedFile = 16 << 20;
 const QString kChartPrefix = QStringLiteral("/vendor/chart.js/");
 
 std::string contentType(const QString& name) {
@@ -55,7 +55,7 @@ HttpResponse StaticFiles::file(const QString& root, const QString& relative, con
     const QFileInfo info(root + QLatin1Char('/') + relative);
     const QString real = info.canonicalFilePath();
     if (real.isEmpty() || !real.startsWith(root + QLatin1Char('/')) || !QFileInfo(real).isFile() ||
-        QFileInfo(real).size() > kLargestFile)
+        QFileInfo(real).size() > kLargestServedFile)
         return notFound();
     const QFileInfo target(real);
     const std::string tag = '"' + QString::number(target.lastModified().toMSecsSinceEpoch(), 16).toStdString() + '-' +

@@ -13,11 +13,6 @@
 
 namespace ui {
 
-namespace {
-// The tabs whose inquiry the product bar runs.
-enum TabIndex { kReceiving = 0, kSales = 1, kStoreSales = 2, kRequests = 3, kTransfers = 7 };
-}  // namespace
-
 void FormOrlimar::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return;  // Enter, whatever the modifiers
     guarded([this] {
@@ -68,11 +63,11 @@ void FormOrlimar::SpeedButton1Click() {
     const int tab = PageControl1->currentIndex();
     inquiry(tab, [this, tab] {
         switch (tab) {
-        case kReceiving: runIntoGrid(tab, *ClientDataSet1, *zebdbgrid1); break;
-        case kSales: runIntoGrid(tab, *ClientDataSet2, *zebdbgrid2); break;
-        case kStoreSales: refreshStoreSales(std::nullopt); break;
-        case kRequests: runIntoGrid(tab, *ClientDataSet4, *zebdbgrid4); break;
-        case kTransfers: runIntoGrid(tab, *ClientDataSet5, *zebdbgrid5); break;
+        case inquiries::kReceivingTab: runIntoGrid(tab, *ClientDataSet1, *zebdbgrid1); break;
+        case inquiries::kSalesTab: runIntoGrid(tab, *ClientDataSet2, *zebdbgrid2); break;
+        case inquiries::kStoreSalesTab: refreshStoreSales(std::nullopt); break;
+        case inquiries::kRequestsTab: runIntoGrid(tab, *ClientDataSet4, *zebdbgrid4); break;
+        case inquiries::kTransfersTab: runIntoGrid(tab, *ClientDataSet5, *zebdbgrid5); break;
         default: break;  // those tabs have their own buttons
         }
     }, [this] { return activeTableRows(); });
@@ -94,11 +89,11 @@ void FormOrlimar::runIntoGrid(int tab, db::ClientTable& table, grids::DataGrid& 
 // The rows the product bar's inquiry showed on the active tab; -1 where it runs nothing.
 int FormOrlimar::activeTableRows() const {
     switch (PageControl1->currentIndex()) {
-    case kReceiving: return ClientDataSet1->rowCount();
-    case kSales: return ClientDataSet2->rowCount();
-    case kStoreSales: return ClientDataSet3->rowCount();
-    case kRequests: return ClientDataSet4->rowCount();
-    case kTransfers: return ClientDataSet5->rowCount();
+    case inquiries::kReceivingTab: return ClientDataSet1->rowCount();
+    case inquiries::kSalesTab: return ClientDataSet2->rowCount();
+    case inquiries::kStoreSalesTab: return ClientDataSet3->rowCount();
+    case inquiries::kRequestsTab: return ClientDataSet4->rowCount();
+    case inquiries::kTransfersTab: return ClientDataSet5->rowCount();
     default: return -1;
     }
 }

@@ -16,7 +16,6 @@
 namespace ui {
 
 namespace {
-enum TabIndex { kStoreSales = 2, kSummary = 4, kLedger = 5, kPurchases = 6, kOrders = 8, kYearly = 9 };
 
 // Rows of a yearly grid under its titles, as the grid shows them: one a
 // month or a day, each named in its first column.
@@ -40,11 +39,11 @@ void FormOrlimar::refreshStoreSales(const inquiries::Warehouse& warehouse) {
     FigureBoxes figures({{{Edit3, Edit4, Edit5}, {Edit6, Edit7, Edit8}, {Edit9, Edit10, Edit11}}});
     inquiries::Options options;
     options.warehouse = warehouse;
-    runInquiryInto(*inquiries::inquiryOfTab(kStoreSales), options, ClientDataSet3, &figures);
+    runInquiryInto(*inquiries::inquiryOfTab(inquiries::kStoreSalesTab), options, ClientDataSet3, &figures);
 }
 
 void FormOrlimar::SpeedButton6Click() {
-    inquiry(kStoreSales, [this] { refreshStoreSales(wwDBLookupCombo1->text()); },
+    inquiry(inquiries::kStoreSalesTab, [this] { refreshStoreSales(wwDBLookupCombo1->text()); },
             [this] { return ClientDataSet3->rowCount(); });
 }
 
@@ -59,25 +58,25 @@ void FormOrlimar::wwDBLookupCombo1BeforeDropDown() {
 }
 
 void FormOrlimar::SpeedButton2Click() {
-    inquiry(kSummary,
+    inquiry(inquiries::kSummaryTab,
         [this] {
             StringGridCells cells(*StringGrid1);
-            runInquiryInto(*inquiries::inquiryOfTab(kSummary), {}, nullptr, &cells);
+            runInquiryInto(*inquiries::inquiryOfTab(inquiries::kSummaryTab), {}, nullptr, &cells);
             StringGrid1->widenColumnsToContents();  // the key-in times are wider than the layout's columns
         },
         [this] { return StringGrid1->rowCountCells() - 2; });
 }
 
 void FormOrlimar::SpeedButton3Click() {
-    inquiry(kLedger, [this] { runIntoGrid(kLedger, *tempCDS, *DBGrid1); }, [this] { return tempCDS->rowCount(); });
+    inquiry(inquiries::kLedgerTab, [this] { runIntoGrid(inquiries::kLedgerTab, *tempCDS, *DBGrid1); }, [this] { return tempCDS->rowCount(); });
 }
 
 void FormOrlimar::TabSheet7Show() { SpeedButton4Click(); }
 
 void FormOrlimar::SpeedButton4Click() {
-    inquiry(kPurchases,
+    inquiry(inquiries::kPurchasesTab,
         [this] {
-            const inquiries::Inquiry& purchases = *inquiries::inquiryOfTab(kPurchases);
+            const inquiries::Inquiry& purchases = *inquiries::inquiryOfTab(inquiries::kPurchasesTab);
             if (const auto choice = historyChoice(RadioGroup1->itemIndex()))
                 runInquiryInto(purchases, *choice, CDS_BuyList, nullptr);
             applyCostControl(*DBGrid2, purchases.columns, flags_.costControl);
@@ -86,21 +85,21 @@ void FormOrlimar::SpeedButton4Click() {
 }
 
 void FormOrlimar::SpeedButton5Click() {
-    inquiry(kOrders,
+    inquiry(inquiries::kOrdersTab,
         [this] {
             if (const auto choice = historyChoice(RadioGroup2->itemIndex()))
-                runInquiryInto(*inquiries::inquiryOfTab(kOrders), *choice, CDS_OrdList, nullptr);
+                runInquiryInto(*inquiries::inquiryOfTab(inquiries::kOrdersTab), *choice, CDS_OrdList, nullptr);
         },
         [this] { return CDS_OrdList->rowCount(); });
 }
 
 void FormOrlimar::SpeedButton7Click() {
-    inquiry(kYearly,
+    inquiry(inquiries::kYearlyTab,
         [this] {
             StringGridCells cells(*AdvStringGrid1);
             inquiries::Options options;
             options.year = Edit_Year->text();
-            runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
+            runInquiryInto(*inquiries::inquiryOfTab(inquiries::kYearlyTab), options, nullptr, &cells);
         },
         [this] { return shownRows(*AdvStringGrid1); });
 }
@@ -108,12 +107,12 @@ void FormOrlimar::SpeedButton7Click() {
 void FormOrlimar::AdvStringGrid1Click() {}
 
 void FormOrlimar::AdvStringGrid1ClickCell(int row, int) {
-    inquiry(kYearly,
+    inquiry(inquiries::kYearlyTab,
         [this, row] {
             StringGridCells cells(*AdvStringGrid2);
             inquiries::Options options;
             options.month = AdvStringGrid1->cell(0, row);
-            runInquiryInto(*inquiries::inquiryOfTab(kYearly), options, nullptr, &cells);
+            runInquiryInto(*inquiries::inquiryOfTab(inquiries::kYearlyTab), options, nullptr, &cells);
         },
         [this] { return shownRows(*AdvStringGrid2); });
 }
