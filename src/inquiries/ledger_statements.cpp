@@ -1,5 +1,7 @@
 #include "inquiries/ledger_statements.h"
 
+#include "inquiries/sale_number_key.h"
+
 #include <QStringList>
 
 namespace inquiries::ledger {
@@ -169,120 +171,66 @@ const QString kTextAggregates = QStringLiteral(R"(
                          MIN(a.U_PRICE) AS LO_PRICE,
                          MAX(a.U_PRICE) AS HI_PRICE,)");
 
-// By number: a whole sale number becomes a number that orders as its text
-// does (LEX), and the price rides below it in one key, LEX * M + price, so
-// that a day's largest key is the sale number that sorts last as text with
-// its highest price, as the ledger's order has them; the smallest LEX is the
-// first. Where a day's numbers keep to one length, as running numbers do but
-// on a few days, the number itself orders as its text. Else its digits,
-// padded with zeros to eight, times ten, less one for each digit it has
-// fewer than the longest ("1" < "10" < "9"), found by halving the digit
-// counts the numbers of the sample have (numbers of more digits than that,
-// or negative ones, show in the day's figures and send it to be read line
-// by line). Each operation costs the server a step per till line, so the
-// longest numbers, the most common, take one.
-//
-// The price in the key: as stored where it is a decimal of up to four places
-// (dialect 3: exact arithmetic, an overflow fails the statement and the road
-// goes as text); a double as the decimal of two places it must equal; in
-// dialect 1 (no exact 64-bit arithmetic) in cents, in a double below 2^53,
-// where it equals the decimal of two places (NUMERIC(9,2) is exact there;
-// the server turns c/100 into the double c / 100e0 is, so the cents hold it).
-// Within (-M / 2, M / 2) the key keeps the order of (LEX, price). A line
-// without a sale number or price, or with a price out of that range or one
-// the key does not hold exactly, is not counted and sends its day to be read
-// line by line.
+// By number: the sale number becomes a number that orders as its text does
+// (LEX), and the price rides below it in one key, LEX * M + price, so that a
+// day's largest key is the sale number that sorts last as text with its
+// highest price, as the ledger's order has them; the smallest LEX is the
+// first (sale_number_key.cpp, with one day worked through). Where a day's
+// numbers keep to one length, as running numbers do but on a few days, the
+// number itself is its LEX. A number of more digits than the form holds, a
+// negative one, a line without a sale number or price, or a price the key
+// does not hold exactly shows in the day's figures and sends the day to be
+// read line by line.
 
-// LEX * times, so that the key spares a multiplication per line.
-// `suffix` makes the numbers doubles where the dialect has no 64-bit integer.
-QString lexOf(const QString& n, int fewest, int most, int longest, qint64 times, const QString& suffix) {
-    if (fewest == most) {
-        qint64 factor = times;
-        for (int i = most; i < 9; ++i) factor *= 10;
-        QString lex = QStringLiteral("%1 * %2%3").arg(n).arg(factor).arg(suffix);
-        if (most < longest) lex += QStringLiteral(" - %1%2").arg((longest - most) * times).arg(suffix);
-        return lex;
-    }
-    const int middle = (fewest + most) / 2;
-    return QStringLiteral("IIF(%1 < 1%2, %3, %4)")
-        .arg(n, QString(middle, QLatin1Char('0')), lexOf(n, fewest, middle, longest, times, suffix),
-             lexOf(n, middle + 1, most, longest, times, suffix));
-}
+// A day's figures by number, read from the inside out: h, the day's
+// aggregates (KEYED counts the lines with a sale number and a price the key
+// holds: one condition a line, where a count and a range of the prices took
+// three); m adds its largest LEX; then the figures kReducedTill takes, with
+// FIRST_NO and LAST_NO as LEXes, turned into sale numbers only where a row
+// shows one. %1 what the day holds, %2 the LEXes in range, %3 the price from
+// the key's remainder, %4 the largest LEX from the largest key, %5 h.
+const QString kDayByNumber = QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
+             IIF(%1
+                   AND m.KEYED = m.TILL_LINES AND m.LO_LEX >= 0 AND %2, 1, 0) AS IN_ORDER,
+             m.LO_LEX AS FIRST_NO,
+             m.HI_LEX AS LAST_NO,
+             CAST(%3 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
+      FROM (SELECT h.*, %4 AS HI_LEX
+            FROM (%5) h) m)");
 
-struct PriceTerms {
-    const char* inKey;    // the price as the key holds it
-    const char* keyed;    // a line's price lies in (-M / 2, M / 2) and the key holds it exactly
-    qint64 modulus;       // M
-    const char* toPrice;  // the key's remainder back to the price
-};
-
-PriceTerms termsOf(PriceKey key) {
-    switch (key) {
-    case PriceKey::Decimal:
-        return {"a.U_PRICE", "ABS(a.U_PRICE) < 10000000", 20000000, "%1"};
-    case PriceKey::DoubleAsDecimal:
-        return {"CAST(a.U_PRICE AS NUMERIC(18,2))",
-                "ABS(a.U_PRICE) < 10000000 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(18,2))", 20000000, "%1"};
-    case PriceKey::Cents:
-        break;
-    }
-    return {"CAST(a.U_PRICE * 100 AS INTEGER)", "ABS(a.U_PRICE) < 41943 AND a.U_PRICE = CAST(a.U_PRICE AS NUMERIC(9,2))",
-            8388608, "(%1) / 100e0"};
-}
-
-// The sale number a LEX holds: its last digit tells how many digits fewer
-// than the longest the number has.
-QString numberOf(const QString& lex, int longest) {
-    if (longest == 0) return lex;
-    const QString shorter = QStringLiteral("IIF(MOD(%1, 10) = 0, 0, 10 - MOD(%1, 10))").arg(lex);
-    return QStringLiteral("(%1 + %2) / POWER(10e0, 9 - %3 + %2)").arg(lex, shorter, QString::number(longest));
-}
+// %1 LEX, %2 LEX * M, %3 the price in the key, %4 the line is keyed.
+const QString kKeyAggregates = QStringLiteral(R"(
+                         MIN(%1) AS LO_LEX,
+                         MAX(%2 + %3) AS HI_KEY,
+                         COUNT(IIF(%4, a.SAL_NO, NULL)) AS KEYED,
+                         SUM(a.SAL_QTY) AS QTY,)");
 
 QString dayByNumber(const NumberForm& form) {
-    const PriceTerms p = termsOf(form.price);
+    const PriceTerms p = priceTermsOf(form.price);
     const bool dialect1 = form.price == PriceKey::Cents;
     const bool oneLength = form.digits == 0;
     const QString suffix = dialect1 ? QStringLiteral("e0") : QString();  // dialect 1: doubles
     const QString modulus = QString::number(p.modulus) + suffix, half = QString::number(p.modulus / 2) + suffix;
     const QString n = QStringLiteral("a.SAL_NO");
-    const QString lex = oneLength ? n : lexOf(n, 1, form.digits, form.digits, 1, suffix);
+    const QString lex = oneLength ? n : lexTimes(n, form.digits, 1, suffix);
     const QString lexTimesModulus = oneLength ? QStringLiteral("%1 * %2").arg(n, modulus)
-                                              : lexOf(n, 1, form.digits, form.digits, p.modulus, suffix);
-    // KEYED counts the lines with a sale number and a price the key holds:
-    // one condition a line, where a count and a range of the prices took three.
-    const QString aggregates = QStringLiteral(R"(
-                         MIN(%1) AS LO_LEX,
-                         MAX(%2 + %3) AS HI_KEY,
-                         COUNT(IIF(%4, a.SAL_NO, NULL)) AS KEYED,
-                         SUM(a.SAL_QTY) AS QTY,)")
-                                   .arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.keyed));
-    // The largest LEX, a whole number (dialect 3: exact arithmetic to the end).
+                                              : lexTimes(n, form.digits, p.modulus, suffix);
+    // A whole number (dialect 3: exact arithmetic to the end).
     QString hiLex = QStringLiteral("FLOOR((h.HI_KEY + %1) / %2)").arg(half, modulus);
     if (!dialect1) hiLex = QStringLiteral("CAST(%1 AS BIGINT)").arg(hiLex);
     // A number past the lengths the LEX holds (in cents, past 2^30) comes out
-    // larger than any it holds.
-    // Where the numbers keep to one length, the day's first and last must
-    // (the last as the column's type: in dialect 1 the key is a double).
+    // larger than any it holds. Where the numbers keep to one length, the
+    // day's first and last must (the last as the column's type: in dialect 1
+    // the key is a double).
     QString inRange;
     if (!oneLength) inRange = QStringLiteral("m.HI_LEX < 1000000000");  // 10^8 and more: at least 10^9
     else
         inRange = QStringLiteral("%1CHAR_LENGTH(CAST(m.LO_LEX AS VARCHAR(20))) = "
                                  "CHAR_LENGTH(CAST(CAST(m.HI_LEX AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20)))")
                       .arg(dialect1 ? QStringLiteral("m.HI_LEX < 1073741824 AND ") : QString());
-    const QString keyed = QStringLiteral(R"(SELECT h.*, %1 AS HI_LEX
-            FROM (%2) h)").arg(hiLex, kTillAggregates.arg(aggregates));
     const QString price = QString::fromLatin1(p.toPrice).arg(QStringLiteral("m.HI_KEY - m.HI_LEX * %1").arg(modulus));
-    const QString inOrder = QStringLiteral("%1\n                   AND m.KEYED = m.TILL_LINES AND m.LO_LEX >= 0 AND %2")
-                                .arg(kDayHolds.arg(QLatin1Char('m')), inRange);
-    // FIRST_NO and LAST_NO are LEXes here, turned into sale numbers only
-    // where a row shows one.
-    return QStringLiteral(R"(SELECT m.SAL_DATE, -m.QTY AS QTY, m.TILL_LINES, m.LARGEST,
-             IIF(%1, 1, 0) AS IN_ORDER,
-             m.LO_LEX AS FIRST_NO,
-             m.HI_LEX AS LAST_NO,
-             CAST(%2 AS TYPE OF COLUMN POS_SUB.U_PRICE) AS U_PRICE
-      FROM (%3) m)")
-        .arg(inOrder, price, keyed);
+    const QString aggregates = kKeyAggregates.arg(lex, lexTimesModulus, QLatin1String(p.inKey), QLatin1String(p.keyed));
+    return kDayByNumber.arg(kDayHolds.arg(QLatin1Char('m')), inRange, price, hiLex, kTillAggregates.arg(aggregates));
 }
 
 QString ledgerWithTill(const DayColumns& days, const QString& columns, const QString& till) {
@@ -299,7 +247,7 @@ QString ledgerByNumber(const NumberForm& form, const DayColumns& days) {
     const QString lex = QStringLiteral("IIF(k.PART = 2, t.LAST_NO, t.FIRST_NO)");
     return ledgerWithTill(
         days, kReducedColumns,
-        kReducedTill.arg(QStringLiteral("CAST(CAST(%1 AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))").arg(numberOf(lex, form.digits)),
+        kReducedTill.arg(QStringLiteral("CAST(CAST(%1 AS TYPE OF COLUMN POS_SUB.SAL_NO) AS VARCHAR(20))").arg(form.digits == 0 ? lex : saleNumberOfLex(lex, form.digits)),
                          dayByNumber(form)));
 }
 
