@@ -72,10 +72,12 @@ int main(int argc, char** argv) {
         std::vector<double> ours, theirs, statement, oursCpu, theirsCpu;
         int lines = 0;
         inquiries::LedgerRoad road = inquiries::LedgerRoad::OneByOne;
-        for (int r = 0; r < rounds; ++r) {
+        const auto runIsql = [&] {
             const double childCpu = bench::childrenProcessorMilliseconds();
             theirs.push_back(isql.run(script));
             theirsCpu.push_back(bench::childrenProcessorMilliseconds() - childCpu);
+        };
+        const auto runLedger = [&] {
             const double cpu = bench::processorMilliseconds();
             ours.push_back(bench::millisecondsOf([&] {
                 db::Session session(ini);
@@ -85,6 +87,18 @@ int main(int argc, char** argv) {
                 lines = table.rowCount();
             }));
             oursCpu.push_back(bench::processorMilliseconds() - cpu);
+        };
+        for (int r = 0; r < rounds; ++r) {
+            // Each side goes first in every other round: whichever runs
+            // right after the other finds the processor's caches and clock
+            // in the state the other left them.
+            if (r % 2 == 0) {
+                runIsql();
+                runLedger();
+            } else {
+                runLedger();
+                runIsql();
+            }
             // The reduced ledger statement alone (the plan's sample read
             // first), every row fetched and nothing done with it: what the
             // server and the link cost.
