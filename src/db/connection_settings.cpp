@@ -1,6 +1,7 @@
 #include "db/connection_settings.h"
 
 #include "db/error.h"
+#include "db/file_descriptor.h"
 #include "db/format.h"
 #include "db/ini_file.h"
 
@@ -39,7 +40,7 @@ ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
         throw Error(QStringLiteral("Connection definitions file %1 not found").arg(connectionsFile));
     if (::access(QFile::encodeName(connectionsFile).constData(), R_OK) != 0 && errno == EACCES)
         throw ConnectionsFileUnreadable(
-            QStringLiteral("Connection definitions file %1 cannot be read: %2").arg(connectionsFile, QString::fromLocal8Bit(std::strerror(errno))));
+            QStringLiteral("Connection definitions file %1 cannot be read: %2").arg(connectionsFile, systemWords(errno)));
     const IniFile ini = IniFile::load(connectionsFile);
     if (!ini.hasSection(kEntry))
         throw Error(QStringLiteral("Connection %1 not found in %2").arg(kEntry, connectionsFile));

@@ -1,5 +1,7 @@
 #include "db/database_file.h"
 
+#include "db/file_descriptor.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -28,17 +30,15 @@ void checkDatabaseFile(const QString& path) {
     using Kind = DatabaseFileError::Kind;
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a named pipe waits for a writer otherwise.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno == ENAMETOOLONG)
             throw DatabaseFileError(Kind::PathTooLong,
                                     QStringLiteral("Database path of %1 characters is too long").arg(path.size()));
         return;
     }
     struct stat info {};
-    const int statResult = ::fstat(fd, &info);
-    ::close(fd);
-    if (statResult != 0) return;
+    if (::fstat(fd.get(), &info) != 0) return;
     if (S_ISDIR(info.st_mode)) throw DatabaseFileError(Kind::Folder, QStringLiteral("%1 is a folder").arg(path));
     if (!S_ISREG(info.st_mode))
         throw DatabaseFileError(Kind::NotRegular, QStringLiteral("%1 is %2").arg(path, kindOfFile(info.st_mode)));

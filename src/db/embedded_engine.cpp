@@ -1,5 +1,6 @@
 #include "db/embedded_engine.h"
 
+#include "db/file_descriptor.h"
 #include "db/private_folder.h"
 
 #include <QByteArray>
@@ -164,7 +165,7 @@ bool useFreshFolders(const QString& installed, bool wantRoot, bool wantLock, Eng
     }
     QByteArray pattern = QFile::encodeName(kTmp + QLatin1Char('/') + freshPrefix() + QStringLiteral("XXXXXX"));
     if (!::mkdtemp(pattern.data())) {
-        problems << QStringLiteral("%1: %2").arg(kTmp, QString::fromLocal8Bit(std::strerror(errno)));
+        problems << QStringLiteral("%1: %2").arg(kTmp, systemWords(errno));
         return false;
     }
     const QString made = QFileInfo(QFile::decodeName(pattern)).fileName();

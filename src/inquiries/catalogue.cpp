@@ -77,22 +77,22 @@ std::vector<Inquiry> makeCatalogue() {
     const bool table = true, grid = true;
     return {
         {"name", -1, !table, grid, {}, CostRule::Open, {}, productName},
-        {"receiving", 0, table, !grid, receivingColumns(), CostRule::Hidden, {}, opens(openReceivingDocuments)},
-        {"sales", 1, table, !grid, salesColumns(), CostRule::Open, {}, opens(openSalesDocuments)},
-        {"store-sales", 2, table, grid, {}, CostRule::Open, {}, storeSales},
-        {"requests", 3, table, !grid, transferRequestColumns(), CostRule::Open, {}, opens(openTransferRequests)},
-        {"summary", 4, !table, grid, {}, CostRule::Withheld, {}, stockSummary},
-        {"ledger", 5, table, !grid, ledgerColumns(), CostRule::Hidden, defineLedgerTable,
+        {"receiving", kReceivingTab, table, !grid, receivingColumns(), CostRule::Hidden, {}, opens(openReceivingDocuments)},
+        {"sales", kSalesTab, table, !grid, salesColumns(), CostRule::Open, {}, opens(openSalesDocuments)},
+        {"store-sales", kStoreSalesTab, table, grid, {}, CostRule::Open, {}, storeSales},
+        {"requests", kRequestsTab, table, !grid, transferRequestColumns(), CostRule::Open, {}, opens(openTransferRequests)},
+        {"summary", kSummaryTab, !table, grid, {}, CostRule::Withheld, {}, stockSummary},
+        {"ledger", kLedgerTab, table, !grid, ledgerColumns(), CostRule::Hidden, defineLedgerTable,
          [](const Request& rq, Output& out) { runStockLedger(rq.session, *out.table, rq.key, rq.flags.costControl); }},
-        {"purchases", 6, table, !grid, purchaseListColumns(), CostRule::Hidden,
+        {"purchases", kPurchasesTab, table, !grid, purchaseListColumns(), CostRule::Hidden,
          [](db::ClientTable& t) { t.setStoredFields(purchaseListFields()); },
          [](const Request& rq, Output& out) { openPurchaseList(*out.table, rq.session, rq.key, historyChoice(rq)); }},
-        {"transfers", 7, table, !grid, warehouseTransferColumns(), CostRule::Open, {},
+        {"transfers", kTransfersTab, table, !grid, warehouseTransferColumns(), CostRule::Open, {},
          opens(openWarehouseTransfers)},
-        {"orders", 8, table, !grid, orderListColumns(), CostRule::Open,
+        {"orders", kOrdersTab, table, !grid, orderListColumns(), CostRule::Open,
          [](db::ClientTable& t) { t.setStoredFields(orderListFields()); },
          [](const Request& rq, Output& out) { openOrderList(*out.table, rq.session, rq.key, historyChoice(rq)); }},
-        {"yearly", 9, !table, grid, {}, CostRule::Open, {}, yearlySales},
+        {"yearly", kYearlyTab, !table, grid, {}, CostRule::Open, {}, yearlySales},
     };
 }
 

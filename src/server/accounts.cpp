@@ -1,5 +1,7 @@
 #include "server/accounts.h"
 
+#include "db/file_descriptor.h"
+
 #include <QString>
 
 #include <cerrno>
@@ -64,30 +66,24 @@ bool validAccountName(const std::string& name) {
 }
 
 std::vector<Account> AccountFile::read() const {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const db::FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno == ENOENT) return {};
         throw AccountsError(systemText(path_));
     }
     struct stat st {};
     std::string bytes;
-    try {
-        if (::fstat(fd, &st) != 0) throw AccountsError(systemText(path_));
-        checkFile(st, path_);
-        checkFolder(path_);
-        bytes.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw AccountsError(systemText(path_));
-            got += size_t(n);
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+    if (::fstat(fd.get(), &st) != 0) throw AccountsError(systemText(path_));
+    checkFile(st, path_);
+    checkFolder(path_);
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw AccountsError(systemText(path_));
+        got += size_t(n);
     }
-    ::close(fd);
 
     std::vector<Account> accounts;
     std::istringstream lines(bytes);

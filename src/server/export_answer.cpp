@@ -1,6 +1,7 @@
 #include "server/export_answer.h"
 
 #include "db/csv.h"
+#include "db/file_descriptor.h"
 #include "grids/grid_export.h"
 #include "inquiries/store_sales.h"
 #include "grids/sheet_print.h"
@@ -100,17 +101,16 @@ private:
 class FileBody : public BodySource {
 public:
     explicit FileBody(int fd) : fd_(fd) {}
-    ~FileBody() override { ::close(fd_); }
     bool next(std::string& piece) override {
         piece.resize(kPiece);
-        const ssize_t n = ::read(fd_, piece.data(), piece.size());
+        const ssize_t n = ::read(fd_.get(), piece.data(), piece.size());
         if (n < 0) throw std::runtime_error("reading an export failed");
         piece.resize(size_t(n));
         return n > 0;
     }
 
 private:
-    int fd_;
+    db::FileDescriptor fd_;
 };
 
 // The file stays readable through its handle after its folder is gone.
