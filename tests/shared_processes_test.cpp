@@ -119,8 +119,8 @@ TEST(SharedDatabase, ARelativeDatabasePathIsTakenFromTheSettingsFolder) {
     EXPECT_TRUE(report.out.contains(QStringLiteral("紅茶"))) << report.out.toStdString();
 }
 
-// The window and a long report, each ended by SIGTERM and by SIGINT while
-// it holds its connection.
+// The window and a report running ledgers over and over, each ended by
+// SIGTERM and by SIGINT while it holds its connection.
 TEST(SharedDatabase, TerminationSignalsEndTheWindowAndALongReport) {
     struct Case {
         const char* program;
@@ -133,7 +133,14 @@ TEST(SharedDatabase, TerminationSignalsEndTheWindowAndALongReport) {
         product(database);
         testsupport::SettingsFolder settings(database.path());
         settings.writeCostTaxDat(QStringLiteral("0"));
-        db::Session observer(QDir(settings.path()).filePath(QStringLiteral("connections.ini")));
+        const QString connections = QDir(settings.path()).filePath(QStringLiteral("connections.ini"));
+        // Attached from before the child starts to the end: when a process's
+        // last attachment to a file ends, the engine removes the file's
+        // monitoring area, and a child attaching at that moment writes into
+        // the removed one and never shows in the observer's fresh snapshots.
+        db::Session keeper(connections);
+        ASSERT_FALSE(attached(keeper, 0));
+        db::Session observer(connections);
 
         QProcess process;
         if (QByteArrayView(c.program) == "window") {
@@ -142,18 +149,27 @@ TEST(SharedDatabase, TerminationSignalsEndTheWindowAndALongReport) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIMAR_WINDOW_PATH), window));
             startWithDefaultSignals(process, window, {QStringLiteral("A0001")});
         } else {
+            // Ledgers over and over until the signal, and nobody reads them:
+            // through a pipe the report would soon block on the full pipe, and
+            // an attachment idle from its first moments may never show in
+            // the monitoring tables.
+            process.setStandardOutputFile(QProcess::nullDevice());
             startWithDefaultSignals(process, QStringLiteral(ORLIMAR_REPORT_PATH),
-                                    {"--settings", settings.path(), "--repeat", "1000", "A0001", "ledger"});
+                                    {"--settings", settings.path(), "--repeat", "1000000", "A0001", "ledger"});
         }
-        ASSERT_TRUE(waitUntilAttached(observer, process.processId()));
+        const qint64 pid = process.processId();
+        ASSERT_TRUE(waitUntilAttached(observer, pid));
         observer.disconnect();
 
-        ::kill(pid_t(process.processId()), c.signal);
+        ::kill(pid_t(pid), c.signal);
         const Finished ended = waitFor(process, 10000);
         EXPECT_TRUE(ended.finished) << "still running 10 s after the signal";
         EXPECT_EQ(ended.status, QProcess::CrashExit);
         EXPECT_EQ(ended.code, c.signal) << ended.err.toStdString();
         EXPECT_FALSE(ended.err.contains(QStringLiteral("shutdown"))) << ended.err.toStdString();
+        // It closed its connection before it ended, whatever it was doing:
+        // the file stays usable for the processes that share it.
+        EXPECT_FALSE(attached(observer, pid));
     }
 }
 

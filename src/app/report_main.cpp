@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
             printer.withheld(request, e.message());
             if (inquiry != QLatin1String("all")) failed = true;
         } catch (const std::exception& e) {
+            // A signal is ending the program: the error is its own connection closing.
+            if (db::endingBySignal()) db::awaitEndBySignal();
             session.endRun();
             failed = true;
             if (watchdog.fired()) {  // the server answered the cancel; the rest would only wait again

@@ -10,8 +10,22 @@ namespace db {
 // action, as in a program that never caught them: killed by that signal,
 // 128 + its number to a shell. A signal the program was started with ignored
 // stays ignored. The library's own shutdown on a signal is refused, so no
-// connection is ever shut under a program that goes on. Call it early in
-// main, after shareEmbeddedDatabases().
+// connection is ever shut under a program that goes on.
+//
+// The process ends only after its connections are closed (at most a few
+// seconds): processes sharing an embedded database share the engine's
+// tables in memory, and one killed in the middle of a call may leave them
+// locked, so that every other process on that file waits forever. A second
+// signal ends it at once. Call it early in main, after
+// shareEmbeddedDatabases().
 void endOnTerminationSignals();
+
+// Whether a termination signal has arrived: the program is closing its
+// connections and is about to end, and the errors that causes are not
+// the user's to see.
+bool endingBySignal();
+
+// For a thread that met such an error: waits for the end, never returns.
+[[noreturn]] void awaitEndBySignal();
 
 }  // namespace db

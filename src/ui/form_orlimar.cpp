@@ -8,7 +8,7 @@
 #include "grids/grid_filter.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/product.h"
-#include "db/connection_settings.h"
+#include "db/termination_signals.h"
 #include "ui/grid_layout.h"
 #include "ui/grid_snapshot.h"
 #include "ui/inquiry_runner.h"
@@ -95,7 +95,8 @@ FormOrlimar::Outcome FormOrlimar::guardedRun(const std::function<void()>& handle
         StatusLabel->setToolTip(QString());
         return Outcome::Cancelled;
     }
-    options_.errorBox(options_.applicationTitle, message);
+    // A signal is ending the program: the error is its own connection closing.
+    if (!db::endingBySignal()) options_.errorBox(options_.applicationTitle, message);
     return Outcome::Failed;
 }
 
