@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "support/fixture_database.h"
+#include "support/private_server.h"
 #include "support/settings_folder.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -171,6 +172,34 @@ TEST(SharedDatabase, TerminationSignalsEndTheWindowAndALongReport) {
         // the file stays usable for the processes that share it.
         EXPECT_FALSE(attached(observer, pid));
     }
+}
+
+// Closing the connections first must not keep a program alive that waits
+// on a server gone silent in the middle of its ledgers.
+TEST(SharedDatabase, ASignalEndsAReportWaitingOnASilentServer) {
+    testsupport::FixtureDatabase database;
+    product(database);
+    testsupport::PrivateServer server;
+    const QString url = server.databaseUrl(database.path());
+    database.connectThrough(url, server.password());
+    testsupport::SettingsFolder settings(url);
+    settings.writeConnections(url, server.password());
+    settings.writeCostTaxDat(QStringLiteral("0"));
+
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    startWithDefaultSignals(process, QStringLiteral(ORLIMAR_REPORT_PATH),
+                            {"--settings", settings.path(), "--repeat", "1000000", "A0001", "ledger"});
+    QThread::msleep(1500);  // connected and running, whatever the machine's load
+    server.suspend();
+    QThread::msleep(300);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const Finished ended = waitFor(process, 10000);
+    server.resume();
+    EXPECT_TRUE(ended.finished) << "still running 10 s after the signal";
+    EXPECT_EQ(ended.status, QProcess::CrashExit);
+    EXPECT_EQ(ended.code, SIGTERM) << ended.err.toStdString();
+    EXPECT_FALSE(ended.err.contains(QStringLiteral("shutdown"))) << ended.err.toStdString();
 }
 
 }  // namespace
