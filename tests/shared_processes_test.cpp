@@ -150,10 +150,9 @@ TEST(SharedDatabase, TerminationSignalsEndTheWindowAndALongReport) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(ORLIMAR_WINDOW_PATH), window));
             startWithDefaultSignals(process, window, {QStringLiteral("A0001")});
         } else {
-            // Ledgers over and over until the signal, and nobody reads them:
-            // through a pipe the report would soon block on the full pipe, and
-            // an attachment idle from its first moments may never show in
-            // the monitoring tables.
+            // Ledgers over and over until the signal, so that it comes in the
+            // middle of the work; nobody reads them, and through a pipe the
+            // report would soon stand still on the full pipe.
             process.setStandardOutputFile(QProcess::nullDevice());
             startWithDefaultSignals(process, QStringLiteral(ORLIMAR_REPORT_PATH),
                                     {"--settings", settings.path(), "--repeat", "1000000", "A0001", "ledger"});
@@ -190,7 +189,9 @@ TEST(SharedDatabase, ASignalEndsAReportWaitingOnASilentServer) {
     process.setStandardOutputFile(QProcess::nullDevice());
     startWithDefaultSignals(process, QStringLiteral(ORLIMAR_REPORT_PATH),
                             {"--settings", settings.path(), "--repeat", "1000000", "A0001", "ledger"});
-    QThread::msleep(1500);  // connected and running, whatever the machine's load
+    // Most likely running by then; if still connecting, it waits on the
+    // silent server all the same.
+    QThread::msleep(1500);
     server.suspend();
     QThread::msleep(300);
     ::kill(pid_t(process.processId()), SIGTERM);
