@@ -41,9 +41,8 @@ void closeConnectionsThenEnd() {
     char byte = 0;
     while (::read(wakeUp[0], &byte, 1) < 0 && errno == EINTR) {}
     const int number = signalled.load();
-    // Every attachment is shut: calls under way return with an error, new
-    // ones are refused, and the engine releases what it shares with others.
-    fb_shutdown(kCloseMs, fb_shutrsn_app_stopped);
+    // The engine releases what it shares with other processes.
+    closeEveryConnection(kCloseMs);
     ::signal(number, SIG_DFL);
     ::raise(number);
 }
@@ -69,6 +68,8 @@ void endOnTerminationSignals() {
 }
 
 bool endingBySignal() { return signalled.load() != 0; }
+
+void closeEveryConnection(const unsigned milliseconds) { fb_shutdown(milliseconds, fb_shutrsn_app_stopped); }
 
 void awaitEndBySignal() {
     for (;;) ::pause();

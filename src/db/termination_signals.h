@@ -28,4 +28,9 @@ bool endingBySignal();
 // For a thread that met such an error: waits for the end, never returns.
 [[noreturn]] void awaitEndBySignal();
 
+// Closes every connection of the process, waiting at most the given time:
+// calls under way return with an error and new ones are refused. For the
+// way out of a program.
+void closeEveryConnection(unsigned milliseconds);
+
 }  // namespace db

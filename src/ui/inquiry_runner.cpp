@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,10 @@ struct Job {
     bool done = false;
     QEventLoop* loop = nullptr;  // null once nobody waits
 };
+
+// The process's worker threads not ended yet (threads are the process's,
+// not one runner's).
+std::atomic<int> workersRunning{0};
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -77,6 +82,8 @@ InquiryRunner::InquiryRunner(QWidget* window) : QObject(window), window_(window)
 
 InquiryRunner::~InquiryRunner() = default;
 
+int InquiryRunner::workersStillRunning() { return workersRunning.load(); }
+
 void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>& session, int timeoutSeconds,
                         std::function<void()> work) {
     auto job = std::make_shared<Job>();
@@ -95,16 +102,21 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
         loop.quit();
     };
     sinceStart_.start();
-    std::thread([job] {
+    ++workersRunning;
+    std::thread([job]() mutable {
         try {
             job->work();
         } catch (...) {
             job->error = std::current_exception();
         }
         job->work = nullptr;  // what it holds goes with this thread, whoever waits
-        std::lock_guard lock(job->mutex);
-        job->done = true;
-        if (job->loop) QMetaObject::invokeMethod(job->loop, &QEventLoop::quit, Qt::QueuedConnection);
+        {
+            std::lock_guard lock(job->mutex);
+            job->done = true;
+            if (job->loop) QMetaObject::invokeMethod(job->loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        job.reset();
+        --workersRunning;
     }).detach();
 
     qApp->installEventFilter(this);

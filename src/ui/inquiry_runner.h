@@ -42,6 +42,9 @@ public:
     bool lastRunCancelledByUser() const { return lastCancelledByUser_; }
     // Whether a run was ever left to a thread that still waits for a server.
     bool leftRunsBehind() const { return leftBehind_; }
+    // Worker threads of all runners not ended yet: a given-up run's thread
+    // must end before the process takes down what it uses on the way out.
+    static int workersStillRunning();
     // Runs work on a worker thread and handles the window's events until it
     // ends; rethrows what the work threw. timeoutSeconds without an answer
     // from the server cancels the run as 取消 does (0: no limit) and it then
