@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -279,21 +282,28 @@ TEST(Clerk, EngineFolderOfAnotherUserOrOpenToOthersIsRefused) {
 // /tmp, without touching the machine's /tmp, where other programs live.
 ChildRun runWithTmp(const Clerk& clerk, const QString& tmp, const QString& program, const QStringList& args,
                     const QStringList& env) {
-    // The clerk's folder stays where it is: bound at its own name inside the new /tmp.
-    const QString clerkFolder = QFileInfo(clerk.settings()).path();
-    const QString seat = tmp + "/" + QFileInfo(clerkFolder).fileName();
-    EXPECT_TRUE(clerkFolder.startsWith("/tmp/")) << clerkFolder.toStdString();
-    QDir().mkpath(seat);
-    const QByteArray from = QFile::encodeName(clerkFolder), at = QFile::encodeName(seat), newTmp = QFile::encodeName(tmp);
+    // What must stay where it is, bound at its own name inside the new /tmp:
+    // the clerk's folder, and the program's own build when the checkout lives in /tmp.
+    QStringList keep = {QFileInfo(clerk.settings()).path()};
+    EXPECT_TRUE(keep.front().startsWith("/tmp/")) << keep.front().toStdString();
+    const QString programPath = QFileInfo(program).canonicalFilePath();
+    if (programPath.startsWith("/tmp/")) keep << "/tmp/" + programPath.section('/', 2, 2);
+    std::vector<std::pair<QByteArray, QByteArray>> binds;
+    for (const QString& folder : keep) {
+        const QString seat = tmp + "/" + QFileInfo(folder).fileName();
+        QDir().mkpath(seat);
+        binds.emplace_back(QFile::encodeName(folder), QFile::encodeName(seat));
+    }
+    const QByteArray newTmp = QFile::encodeName(tmp);
     const uid_t uid = clerk.uid();
     QProcess process;
     process.setProcessEnvironment(clerkEnvironment(clerk, env));
     process.setWorkingDirectory("/");
-    process.setChildProcessModifier([from, at, newTmp, uid] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount(from.constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(newTmp.constData(), "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0)
-            ::_exit(125);
+    process.setChildProcessModifier([binds, newTmp, uid] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(125);
+        for (const auto& [from, at] : binds)
+            if (::mount(from.constData(), at.constData(), nullptr, MS_BIND | MS_REC, nullptr) != 0) ::_exit(125);
+        if (::mount(newTmp.constData(), "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0) ::_exit(125);
         if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
     });
     process.start(program, args);

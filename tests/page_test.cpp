@@ -99,7 +99,12 @@ private:
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!browserInstalled()) GTEST_SKIP() << "chromium, chromedriver or /usr/bin/python3 missing";
+        // scripts/install brings the browser: under CI a missing one is a broken
+        // install step, not a reason to pass without the page tested.
+        if (!browserInstalled()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "chromium, chromedriver or /usr/bin/python3 missing";
+            GTEST_SKIP() << "chromium, chromedriver or /usr/bin/python3 missing";
+        }
         plantOneOfEach(f.database, today);
         // More sales, so that sorting and filtering have rows to order: the
         // quantities sort differently as numbers and as texts.

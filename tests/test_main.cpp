@@ -1,11 +1,8 @@
 // Every test runs with an application object, offscreen.
 #include "db/embedded_engine.h"
-#include "db/termination_signals.h"
 #include "ui/inquiry_runner.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,14 +19,9 @@ int main(int argc, char** argv) {
     // A run a test gave up may still work in its thread, with what the
     // process's static objects hold: its connection is closed, and it must
     // end before they go.
-    if (ui::InquiryRunner::workersStillRunning() > 0) {
-        db::closeEveryConnection(5000);
-        const QDeadlineTimer deadline(10000);
-        while (ui::InquiryRunner::workersStillRunning() > 0 && !deadline.hasExpired()) QThread::msleep(10);
-        if (ui::InquiryRunner::workersStillRunning() > 0) {
-            std::fflush(nullptr);
-            ::_exit(failed);
-        }
+    if (!ui::InquiryRunner::endWorkersForExit(5000, 10000)) {
+        std::fflush(nullptr);
+        ::_exit(failed);
     }
     return failed;
 }

@@ -41,11 +41,16 @@ int main(int argc, char** argv) {
     }
     window.show();
     const int code = application.exec();
-    // A run given up on a silent server still waits in its thread: nothing
-    // is left to save, and the client library must not wait for it on the way out.
+    // A run given up on a silent server may still wait in its thread: the
+    // window is gone, its connection is closed first (other windows on the
+    // same embedded file share the engine's tables with it), and a thread
+    // that still will not end is not waited for on the way out.
     if (window.runner().leftRunsBehind()) {
-        std::fflush(nullptr);
-        ::_exit(code);
+        window.hide();
+        if (!ui::InquiryRunner::endWorkersForExit(3000, 2000)) {
+            std::fflush(nullptr);
+            ::_exit(code);
+        }
     }
     return code;
 }

@@ -1,16 +1,19 @@
 #include "ui/inquiry_runner.h"
 
 #include "db/error.h"
+#include "db/termination_signals.h"
 #include "settings/error_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -83,6 +86,14 @@ InquiryRunner::InquiryRunner(QWidget* window) : QObject(window), window_(window)
 InquiryRunner::~InquiryRunner() = default;
 
 int InquiryRunner::workersStillRunning() { return workersRunning.load(); }
+
+bool InquiryRunner::endWorkersForExit(const unsigned closeMs, const unsigned waitMs) {
+    if (workersRunning.load() == 0) return true;
+    db::closeEveryConnection(closeMs);
+    const QDeadlineTimer deadline(waitMs);
+    while (workersRunning.load() > 0 && !deadline.hasExpired()) QThread::msleep(10);
+    return workersRunning.load() == 0;
+}
 
 void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>& session, int timeoutSeconds,
                         std::function<void()> work) {

@@ -45,6 +45,14 @@ public:
     // Worker threads of all runners not ended yet: a given-up run's thread
     // must end before the process takes down what it uses on the way out.
     static int workersStillRunning();
+    // For the way out of a process whose runs may still wait in their
+    // threads: closes every connection (those calls return at once with an
+    // error; at most closeMs), so that no other process on the same
+    // embedded file is left waiting on the engine's shared tables, then
+    // waits at most waitMs for the threads. True when none is left; false
+    // when one still works and the process must end without taking down the
+    // static objects it uses (_exit).
+    static bool endWorkersForExit(unsigned closeMs, unsigned waitMs);
     // Runs work on a worker thread and handles the window's events until it
     // ends; rethrows what the work threw. timeoutSeconds without an answer
     // from the server cancels the run as 取消 does (0: no limit) and it then
