@@ -303,6 +303,8 @@ TEST_F(InquiryServerTest, UnderClerkCostNoneAClerkReceivesNothingACostCanBeWorke
         EXPECT_TRUE(managersCells.contains(figure)) << figure.toStdString();
     }
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(clerk.get("/api/me").body)).object()["costControl"].toBool());
+    // A value the server does not know is no setting it guesses at: it does not start.
+    EXPECT_THROW(ServerProcess(f.settings.path(), {"ClerkCost=some"}), std::exception);
 }
 
 TEST_F(InquiryServerTest, CostControlInTheSettingsHidesCostFromManagersToo) {
@@ -423,7 +425,7 @@ TEST_F(InquiryServerTest, AStoppedOrSilentDatabaseServerIsSaidAndTheNextRequestR
     // A busy server is as silent as a stuck one: the answer says what to do, never blames it.
     EXPECT_TRUE(errorOf(silent).startsWith(QStringLiteral("這次查詢超過 2 秒的時間上限，資料庫伺服器 "))) << silent.body;
     EXPECT_TRUE(errorOf(silent).endsWith(
-        QStringLiteral("伺服器可能正忙，請稍後再查一次；若常常如此，請 IT 把 server.ini 的 QueryTimeout 調大。")))
+        QStringLiteral("伺服器可能正忙，請稍後再查一次；若常常如此，請 IT 調大 server.ini 的 QueryTimeout。")))
         << silent.body;
     EXPECT_LT(waited, 15000);
     EXPECT_EQ(manager.get("/api/inquiry/ledger?product=A0001").status, 200);

@@ -19,7 +19,7 @@ constexpr auto kLook = std::chrono::milliseconds(200);
 AnswerWatchdog::AnswerWatchdog(db::Session& session, int seconds)
     : session_(session), seconds_(seconds),
       message_(settings::timeLimitText(session.serverName(), seconds,
-                                       QStringLiteral("connections.ini 的 QueryTimeout（或 --timeout 的秒數）"),
+                                       QStringLiteral("connections.ini 的 QueryTimeout（或用 --timeout 給更多秒數）"),
                                        settings::AfterTimeLimit::RestNotRun)) {
     if (seconds_ > 0) thread_ = std::thread([this] { watch(); });
 }

@@ -120,7 +120,7 @@ QString timeLimitText(const QString& server, int seconds, const QString& limitSe
     if (after == AfterTimeLimit::ConnectionGivenUp)
         text += QStringLiteral("伺服器也沒有回應停止的要求，這條連線已放棄，下次查詢會重新連線。");
     if (after == AfterTimeLimit::RestNotRun) text += QStringLiteral("其餘的查詢不再執行。");
-    return text + QStringLiteral("%1可能正忙，請稍後再查一次；若常常如此，請 IT 把 %2 調大。")
+    return text + QStringLiteral("%1可能正忙，請稍後再查一次；若常常如此，請 IT 調大 %2。")
                       .arg(server.isEmpty() ? QStringLiteral("資料庫") : QStringLiteral("伺服器"), limitSetting);
 }
 
