@@ -66,6 +66,8 @@ void plantOneOfEach(testsupport::FixtureDatabase& db) {
           9.25, 2);
         INSERT INTO ORDER_MASTER VALUES ('O001', 'C01', '好市');
         INSERT INTO ORDER_SUB VALUES ('O001', '080302-080000 001', 'A0001', '紅茶', '500ml', 5, '箱', 30, 0);
+        INSERT INTO TRNOUT_SUB (MASTERBILLID, BILL_DATE, KEYINTIME, PROD_ID, QTY, V_PRICE, AMT)
+          VALUES ('TO001', '2008/03/31', '080331-100000 001', 'A0001', 3, 12.75, 38.25);
     )");
 }
 
@@ -85,6 +87,7 @@ struct Rule {
     QStringList hidden;  // titles cost control takes away
     bool cellsChange;    // the ledger empties its cost cells as well (see ledger_test)
     bool withheld;
+    QStringList alsoStrict{};  // titles the stricter level (a server's ClerkCost=none) takes away as well
 };
 
 // Every inquiry of the catalogue must have its rule here: a new one fails
@@ -92,14 +95,14 @@ struct Rule {
 const std::map<QString, Rule>& rules() {
     static const std::map<QString, Rule> r = {
         {"name", {}},
-        {"receiving", {{"折前單價", "單價"}, false, false}},
+        {"receiving", {{"折前單價", "單價"}, false, false, {"金額"}}},
         {"sales", {}},
         {"store-sales", {}},
-        {"requests", {}},
+        {"requests", {{}, false, false, {"折前單價", "單價", "金額", "撥出單價", "撥出金額"}}},
         {"summary", {{}, false, true}},
         {"ledger", {{"進/銷價"}, true, false}},
         {"purchases", {{"單價"}, false, false}},
-        {"transfers", {}},
+        {"transfers", {{}, false, false, {"折前單價", "單價", "金額", "撥出單價", "撥出金額"}}},
         {"orders", {}},
         {"yearly", {}},
     };
@@ -141,6 +144,35 @@ TEST(CostControl, EveryInquiryOfTheCatalogueFollowsItsRule) {
         } else {
             EXPECT_EQ(controlled, without(open, r.hidden));
         }
+    }
+}
+
+// The stricter level is given to a run, never read from the settings: the
+// server's clerks under ClerkCost=none. It takes away what the Parts' level
+// does and the amounts and prices a cost can be worked out from; every other
+// cell stays as that level shows it.
+TEST(CostControl, TheStricterLevelAlsoTakesAwayWhatACostCanBeWorkedOutFrom) {
+    CatalogueFixture f;
+    plantOneOfEach(f.database);
+    costControl(f.settings, 1);
+    settings::Flags strict = settings::readFlags(f.settings.path());
+    EXPECT_FALSE(strict.costStrict);
+    EXPECT_EQ(inquiries::costLevel(strict), inquiries::CostLevel::Figures);
+    strict.costStrict = true;
+    EXPECT_EQ(inquiries::costLevel(strict), inquiries::CostLevel::Strict);
+    inquiries::Options options;
+    options.year = QStringLiteral("2008");
+    for (const inquiries::Inquiry& in : inquiries::catalogue()) {
+        SCOPED_TRACE(in.name.toStdString());
+        const Rule& r = rules().at(in.name);
+        const inquiries::Request request{f.session(), QStringLiteral("A0001"), options, strict, f.today};
+        if (r.withheld) {
+            EXPECT_THROW(inquiries::runToTables(in, request), inquiries::CostWithheld);
+            continue;
+        }
+        const std::vector<db::TextTable> figures = f.run(in.name, QStringLiteral("A0001"), options);
+        for (const QString& title : r.alsoStrict) EXPECT_TRUE(figures.front().titles.contains(title)) << title.toStdString();
+        EXPECT_EQ(inquiries::runToTables(in, request), without(figures, r.alsoStrict));
     }
 }
 
@@ -213,6 +245,8 @@ TEST(CostControl, ReportPrintsNoCostColumnInAnyFormatAndLeavesTheSummaryOut) {
     for (const auto& [inquiry, rule] : rules())
         for (const QString& title : rule.hidden)
             EXPECT_TRUE(words(runs[inquiry]).contains(title)) << inquiry.toStdString() << " " << title.toStdString();
+    // The transfer out's price is its cost: the ledger's 撥出 line shows it in 售價.
+    EXPECT_TRUE(words(runs["ledger"]).contains(QStringLiteral("12.75")));
 
     f.settings.writeHalvernIni(QStringLiteral("[privite]\r\nCOST_CTRL=1\r\n"));
     for (const QString format : {"text", "csv", "json"}) {
@@ -230,6 +264,8 @@ TEST(CostControl, ReportPrintsNoCostColumnInAnyFormatAndLeavesTheSummaryOut) {
             EXPECT_FALSE(runs[inquiry].isEmpty());
             for (const QString& title : rule.hidden) EXPECT_FALSE(words(runs[inquiry]).contains(title)) << title.toStdString();
         }
+        EXPECT_TRUE(words(runs["ledger"]).contains(QStringLiteral("撥出")));
+        EXPECT_FALSE(words(runs["ledger"]).contains(QStringLiteral("12.75")));
 
         const ReportRun summary = runReport(reportArguments(f, format, "summary"));
         EXPECT_EQ(summary.exitCode, 1);

@@ -40,3 +40,11 @@ void plantOneOfEach(testsupport::FixtureDatabase& db, const QDate& today) {
     exec("INSERT INTO ORDER_SUB VALUES ('O001', '080302-080000 001', 'A0001', '紅茶', '500ml', 5, '箱', 30, 0)");
 }
 
+
+void plantTransfersInAndOut(testsupport::FixtureDatabase& db, const QDate& today) {
+    const QString day = dateText(today);
+    db.exec(QStringLiteral("INSERT INTO TRNIN_SUB (MASTERBILLID, BILL_DATE, KEYINTIME, PROD_ID, QTY, STD_COST, AMT) "
+                           "VALUES ('TI001', '%1', '080312-080000 001', 'A0001', 4, 13.25, 53)").arg(day));
+    db.exec(QStringLiteral("INSERT INTO TRNOUT_SUB (MASTERBILLID, BILL_DATE, KEYINTIME, PROD_ID, QTY, V_PRICE, AMT) "
+                           "VALUES ('TO001', '%1', '080312-090000 001', 'A0001', 3, 12.75, 38.25)").arg(day));
+}

@@ -14,3 +14,8 @@ QString dateText(const QDate& d);
 // a transfer request, a transfer, a purchase-order line (9.25) and a
 // sales-order line.
 void plantOneOfEach(testsupport::FixtureDatabase& db, const QDate& today);
+
+// The ledger's transfers, dated today: one in at the standard cost 13.25 and
+// one out at the transfer price 12.75 (shops price it at cost), each with
+// its amount (53, 38.25).
+void plantTransfersInAndOut(testsupport::FixtureDatabase& db, const QDate& today);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <thread>
 
 #include <sys/stat.h>
@@ -164,6 +165,7 @@ TEST_F(InquiryServerTest, EveryInquiryAnswersAsTheReportPrints) {
 }
 
 TEST_F(InquiryServerTest, AClerkReceivesExactlyWhatCostControlShows) {
+    plantTransfersInAndOut(f.database, today);
     ServerProcess server(f.settings.path());
     HttpsClient manager = server.manager();
     HttpsClient clerk = server.clerk();
@@ -213,6 +215,10 @@ TEST_F(InquiryServerTest, AClerkReceivesExactlyWhatCostControlShows) {
         if (QLatin1String(a.label) == QLatin1String("ledger") || QLatin1String(a.label) == QLatin1String("receiving")) {
             EXPECT_FALSE(hidden.isEmpty()) << "the fixture has cost figures to hide here";
         }
+        // The transfer out is priced at cost: its 售價 goes with the costs.
+        if (QLatin1String(a.label) == QLatin1String("ledger")) {
+            EXPECT_TRUE(hidden.contains(QStringLiteral("12.75")));
+        }
     }
     const QJsonObject me = QJsonDocument::fromJson(QByteArray::fromStdString(clerk.get("/api/me").body)).object();
     EXPECT_EQ(me["role"].toString(), QStringLiteral("clerk"));
@@ -220,6 +226,85 @@ TEST_F(InquiryServerTest, AClerkReceivesExactlyWhatCostControlShows) {
         EXPECT_EQ(in.toObject()["withheld"].toBool(), in.toObject()["name"].toString() == QStringLiteral("summary"));
     // The manager's summary the server answers all the same.
     EXPECT_EQ(manager.get("/api/inquiry/summary?product=A0001").status, 200);
+}
+
+// Tables without the columns of the given titles.
+std::vector<Table> without(std::vector<Table> tables, const QStringList& titles) {
+    for (Table& t : tables)
+        for (qsizetype c = t.titles.size() - 1; c >= 0; --c) {
+            if (!titles.contains(t.titles[c])) continue;
+            t.titles.removeAt(c);
+            for (QStringList& row : t.rows) row.removeAt(c);
+        }
+    return tables;
+}
+
+TEST_F(InquiryServerTest, UnderClerkCostNoneAClerkReceivesNothingACostCanBeWorkedOutFrom) {
+    plantTransfersInAndOut(f.database, today);
+    ServerProcess server(f.settings.path(), {"ClerkCost=none"});
+    HttpsClient manager = server.manager();
+    HttpsClient clerk = server.clerk();
+    // Per inquiry, the titles a clerk does not receive: the cost figures of
+    // cost control, and the amounts and prices a cost can be worked out from.
+    const std::map<std::string, QStringList> hiddenTitles = {
+        {"receiving", {"折前單價", "單價", "金額"}},
+        {"requests", {"折前單價", "單價", "金額", "撥出單價", "撥出金額"}},
+        {"transfers", {"折前單價", "單價", "金額", "撥出單價", "撥出金額"}},
+        {"ledger", {"進/銷價"}},
+        {"purchases", {"單價"}},
+    };
+    // Every cost figure of the fixture, and every figure that gives one away
+    // beside its quantity: the receipt's prices and amount, the transfers'
+    // prices and amounts, the purchase price, the ledger's transfer prices.
+    const QStringList costFigures = {"10.5", "9.5", "114", "10", "57", "11", "66", "19", "22", "9.25", "13.25", "12.75"};
+    // The report under cost control: the ledger as the window shows it to a clerk.
+    f.settings.writeHalvernIni(QStringLiteral("[privite]\nCOST_CTRL=1\n"));
+
+    QSet<QString> managersCells;
+    for (const Asked& a : everyInquiry(today)) {
+        SCOPED_TRACE(inquiryTarget(a));
+        const std::vector<Table> managers = parseAnswerTables(manager.get(inquiryTarget(a)).body);
+        managersCells.unite(cellsOf(managers));
+        const HttpAnswer answer = clerk.get(inquiryTarget(a));
+        std::vector<QString> texts;  // everything the clerk received of this inquiry
+        if (QLatin1String(a.label) == QLatin1String("summary")) {
+            EXPECT_EQ(answer.status, 403);
+            texts.push_back(errorOf(answer));
+        } else {
+            ASSERT_EQ(answer.status, 200) << answer.body;
+            const std::vector<Table> shown = parseAnswerTables(answer.body);
+            const auto titles = hiddenTitles.find(a.label);
+            if (QLatin1String(a.label) == QLatin1String("ledger")) {
+                EXPECT_EQ(shown, reportTables(f.settings.path(), a));
+            } else {
+                EXPECT_EQ(shown, without(managers, titles == hiddenTitles.end() ? QStringList() : titles->second));
+            }
+            for (const QString& cell : cellsOf(shown)) texts.push_back(cell);
+        }
+        for (const char* suffix : {".csv", ".xlsx", ".pdf"}) {
+            const HttpAnswer file = clerk.get(inquiryTarget(a, "export", suffix));
+            const bool text = QLatin1String(suffix) == QLatin1String(".csv") || file.status != 200;
+            texts.push_back(text ? file.text() : textOfFile(file.body, suffix));
+        }
+        for (const QString& text : texts) {
+            if (const auto titles = hiddenTitles.find(a.label); titles != hiddenTitles.end()) {
+                for (const QString& title : titles->second) {
+                    EXPECT_FALSE(text.contains(title)) << title.toStdString();
+                }
+            }
+            const QStringList words = text.split(QRegularExpression(QStringLiteral("[\\s,\"]+")), Qt::SkipEmptyParts);
+            for (const QString& figure : costFigures) {
+                EXPECT_FALSE(words.contains(figure)) << figure.toStdString();
+            }
+        }
+    }
+    // The search means something: the manager receives every one of them.
+    for (const QString& figure : costFigures) {
+        EXPECT_TRUE(managersCells.contains(figure)) << figure.toStdString();
+    }
+    EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(clerk.get("/api/me").body)).object()["costControl"].toBool());
+    // A value the server does not know is no setting it guesses at: it does not start.
+    EXPECT_THROW(ServerProcess(f.settings.path(), {"ClerkCost=some"}), std::exception);
 }
 
 TEST_F(InquiryServerTest, CostControlInTheSettingsHidesCostFromManagersToo) {
@@ -337,7 +422,11 @@ TEST_F(InquiryServerTest, AStoppedOrSilentDatabaseServerIsSaidAndTheNextRequestR
     const qint64 waited = took.elapsed();
     database->resume();
     EXPECT_EQ(silent.status, 504) << "after " << waited << " ms";
-    EXPECT_TRUE(errorOf(silent).contains(QStringLiteral("沒有回應"))) << silent.body;
+    // A busy server is as silent as a stuck one: the answer says what to do, never blames it.
+    EXPECT_TRUE(errorOf(silent).startsWith(QStringLiteral("這次查詢超過 2 秒的時間上限，資料庫伺服器 "))) << silent.body;
+    EXPECT_TRUE(errorOf(silent).endsWith(
+        QStringLiteral("伺服器可能正忙，請稍後再查一次；若常常如此，請 IT 調大 server.ini 的 QueryTimeout。")))
+        << silent.body;
     EXPECT_LT(waited, 15000);
     EXPECT_EQ(manager.get("/api/inquiry/ledger?product=A0001").status, 200);
     // No answer, log line or error names the database's credentials.
@@ -370,6 +459,9 @@ TEST_F(InquiryServerTest, BadInputGetsAJsonErrorInChineseAndNothingElse) {
         {"a control character", get("/api/inquiry/ledger?product=A%00"), 400},
         {"a year that is no year", get("/api/inquiry/yearly?product=A0001&year=20x6"), 400},
         {"a month that is no month", get("/api/inquiry/yearly?product=A0001&month=2026-06"), 400},
+        {"a month that does not exist", get("/api/inquiry/yearly?product=A0001&month=2026%2F13"), 400},
+        {"month nought", get("/api/inquiry/yearly?product=A0001&month=2026%2F00"), 400},
+        {"the export of a month that does not exist", get("/api/export/yearly.csv?product=A0001&month=2026%2F13"), 400},
         {"an unknown export", get("/api/export/ledger.exe?product=A0001"), 404},
         {"an unknown path", get("/api/nothing"), 404},
         {"a path up and out", get("/../../etc/passwd"), 404},
@@ -403,6 +495,9 @@ TEST_F(InquiryServerTest, BadInputGetsAJsonErrorInChineseAndNothingElse) {
         EXPECT_TRUE(hasChinese(errorOf(a))) << a.body;
         EXPECT_EQ(a.body.find("root:"), std::string::npos);
     }
+    // The page shows the server's words as they come.
+    EXPECT_EQ(errorOf(server.manager().get("/api/inquiry/yearly?product=A0001&month=2026%2F13")),
+              QStringLiteral("沒有 2026/13 這個月份：月份是 01 到 12"));
     // Nothing else happened: the server answers as before.
     EXPECT_EQ(server.manager().get("/api/inquiry/name?product=A0001").status, 200);
 }

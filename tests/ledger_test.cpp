@@ -166,11 +166,11 @@ TEST(StockLedger, UnderCostControlNoPurchasePriceOrStandardCostShows) {
     f.settings.writeHalvernIni(QStringLiteral("[privite]\r\nCOST_CTRL=1\r\n"));
     const db::TextTable shown = f.table(QStringLiteral("ledger"));
     EXPECT_EQ(shown.titles, (QStringList{"序", "單別", "日期", "單號", "數量", "售價", "備註"}));
-    // sno, class, 售價: empty where it would be a purchase price (1, 2) or the
-    // standard cost (5, 6, 8, 10, 11).
+    // sno, class, 售價: empty where it would be a purchase price (1, 2), the
+    // standard cost (5, 6, 8, 10, 11) or the transfer-out price (9), set at cost.
     const std::vector<std::pair<int, QString>> salePrices = {
         {1, ""}, {2, ""}, {3, "45"}, {4, "44"}, {5, ""}, {6, "49"}, {7, "48"},
-        {8, ""}, {9, "27"}, {10, ""}, {11, ""}, {12, "50"}, {13, "50"},
+        {8, ""}, {9, ""}, {10, ""}, {11, ""}, {12, "50"}, {13, "50"},
     };
     ASSERT_EQ(shown.rows.size(), salePrices.size());
     for (size_t i = 0; i < salePrices.size(); ++i) {
@@ -180,7 +180,9 @@ TEST(StockLedger, UnderCostControlNoPurchasePriceOrStandardCostShows) {
     // The table itself holds no cost either: the hidden column is empty too.
     KeptLedger kept;
     f.runInto(QStringLiteral("ledger"), kept.table);
-    for (int r : {0, 1, 4, 7, 9, 10}) EXPECT_TRUE(kept.table.valueAt(r, kept.field("B_PRICE")).isNull()) << r;
+    for (int r = 0; r < kept.table.rowCount(); ++r) EXPECT_TRUE(kept.table.valueAt(r, kept.field("B_PRICE")).isNull()) << r;
+    // Nor does a filter find a line by typing a cost: 27 was the transfer-out price.
+    for (const QStringList& row : shown.rows) EXPECT_FALSE(row.contains(QStringLiteral("27"))) << row.join(',').toStdString();
 }
 
 TEST(StockLedger, RunsOnlyFromItsOwnButton) {

@@ -171,8 +171,9 @@ TEST(NeverFrozen, SilentServerAtStartShowsTheWindowWithTheOverlayAndAnEmptyNameB
             EXPECT_EQ(w.StatusLabel->text(), QStringLiteral("已取消：查詢 商品名稱；") + settings::abandonedText(server));
         } else {
             ASSERT_EQ(s.f.errors.size(), 1u);
-            EXPECT_TRUE(s.f.errors[0].message.startsWith(settings::noAnswerText(server, 2)))
-                << s.f.errors[0].message.toStdString();
+            EXPECT_EQ(s.f.errors[0].message,
+                      settings::timeLimitText(server, 2, QStringLiteral("connections.ini 的 QueryTimeout"),
+                                              settings::AfterTimeLimit::ConnectionGivenUp));
             screenshot(w, "silent-start-timed-out.png");
         }
 
@@ -198,9 +199,13 @@ TEST(NeverFrozen, WindowGivesUpASilentServerAfterItsTimeLimit) {
     EXPECT_GE(waited, 2000);
     EXPECT_LT(waited, 9000);
     ASSERT_EQ(s.f.errors.size(), 1u);
-    EXPECT_TRUE(s.f.errors[0].message.startsWith(
-        QStringLiteral("資料庫伺服器 127.0.0.1/%1 已 2 秒沒有回應：查詢停止，已放棄這條連線").arg(s.server.port())))
-        << s.f.errors[0].message.toStdString();
+    // What happened, then what to do, in full-width punctuation: the server
+    // may only be busy with a long query.
+    EXPECT_EQ(s.f.errors[0].message,
+              QStringLiteral("這次查詢超過 2 秒的時間上限，資料庫伺服器 127.0.0.1/%1 還沒有傳回結果，查詢已停止。"
+                             "伺服器也沒有回應停止的要求，這條連線已放棄，下次查詢會重新連線。"
+                             "伺服器可能正忙，請稍後再查一次；若常常如此，請 IT 調大 connections.ini 的 QueryTimeout。")
+                  .arg(s.server.port()));
     if (!qEnvironmentVariable("ORLIMAR_SCREENSHOTS").isEmpty()) {  // the standard error box with that text
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Orlimar"), s.f.errors[0].message, QMessageBox::Ok, &w);
         box.show();
@@ -235,7 +240,11 @@ TEST(NeverFrozen, ReportEndsAfterItsTimeoutWhenTheServerFallsSilent) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(report.exitCode(), 1);
     EXPECT_LT(waited, 10000);
-    EXPECT_TRUE(err.contains(QStringLiteral("127.0.0.1/%1 已 5 秒沒有回應").arg(s.server.port()))) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(QStringLiteral("這次查詢超過 5 秒的時間上限，資料庫伺服器 127.0.0.1/%1 還沒有傳回結果，"
+                                            "查詢已停止。其餘的查詢不再執行。伺服器可能正忙，請稍後再查一次；若常常如此，"
+                                            "請 IT 調大 connections.ini 的 QueryTimeout（或用 --timeout 給更多秒數）。\n")
+                                .arg(s.server.port())))
+        << err.toStdString();
     s.server.resume();
 }
 

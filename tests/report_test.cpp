@@ -384,6 +384,31 @@ TEST(Report, WrongCommandLineExitsWithTwoAndTheUsage) {
     }
 }
 
+TEST(Report, AMonthThatDoesNotExistIsAWrongCommandLineSaidInChinese) {
+    WindowFixture f;
+    struct Case {
+        const char* month;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"2008/13", "沒有 2008/13 這個月份：月份是 01 到 12"},
+        {"2008/00", "沒有 2008/00 這個月份：月份是 01 到 12"},
+        {"2008-06", "月份須寫成 YYYY/MM，例如 2026/06：2008-06"},
+        {"2008/6", "月份須寫成 YYYY/MM，例如 2026/06：2008/6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.month);
+        const ReportRun run = runReport({"--settings", f.settings.path(), "--month", c.month, "A0001", "yearly"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("orlimar-report: ") + QString::fromUtf8(c.said) + QLatin1Char('\n')))
+            << run.err.toStdString();
+    }
+    const ReportRun december = runReport({"--settings", f.settings.path(), "--month", "2008/12", "A0001", "yearly"});
+    EXPECT_EQ(december.exitCode, 0) << december.err.toStdString();
+    EXPECT_TRUE(december.out.contains(QStringLiteral("2008/12/31"))) << december.out.toStdString();
+}
+
 TEST(Report, WithoutTheSettingsDatasetOnlyTheSummaryFailsWithTheWindowsMessage) {
     const QDate today = QDate::currentDate();
     WindowFixture f;

@@ -235,7 +235,8 @@ TEST(AfterAGiveUp, GridThatHeldAnotherProductShowsNoRowsUnderTheLayoutsTitles) {
             EXPECT_EQ(message, QStringLiteral("已取消：查詢 存量明細；") + settings::abandonedText(s.serverName()));
         } else {
             ASSERT_EQ(s.f.errors.size(), 1u);
-            EXPECT_TRUE(message.startsWith(settings::noAnswerText(s.serverName(), 2))) << message.toStdString();
+            EXPECT_EQ(message, settings::timeLimitText(s.serverName(), 2, QStringLiteral("connections.ini 的 QueryTimeout"),
+                                                       settings::AfterTimeLimit::ConnectionGivenUp));
         }
         EXPECT_EQ(table.rowCount(), 0);
         EXPECT_EQ(grid.model()->rowCount(), 0);

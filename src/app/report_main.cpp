@@ -10,6 +10,7 @@
 #include "report/run_printer.h"
 #include "inquiries/catalogue.h"
 #include "inquiries/product_search.h"
+#include "inquiries/yearly.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +103,11 @@ int main(int argc, char** argv) {
         else if (a.startsWith("--")) return usage();
         else positional << a;
     }
+    if (request.options.month)
+        if (const std::optional<QString> problem = inquiries::typedMonthProblem(*request.options.month)) {
+            report::printUtf8(stderr, QStringLiteral("orlimar-report: ") + *problem + QLatin1Char('\n'));
+            return usage();
+        }
     if (find) {
         if (!positional.isEmpty() || !QStringList{"text", "csv", "json"}.contains(format)) return usage();
         return findProducts(settingsDir, format, *find);

@@ -133,16 +133,23 @@ void runInquiry(const Inquiry& inquiry, const Request& request, Output& output) 
     inquiry.run(request, output);
 }
 
-bool columnShows(const ColumnLook& look, int costControl) {
-    return look.width != 0 && !(look.costFigure && costControl != 0);
+CostLevel costLevel(const settings::Flags& flags) {
+    if (flags.costControl == 0) return CostLevel::Open;
+    return flags.costStrict ? CostLevel::Strict : CostLevel::Figures;
 }
 
-ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, int costControl) {
+bool columnShows(const ColumnLook& look, CostLevel level) {
+    if (look.width == 0) return false;
+    if (look.costFigure && level != CostLevel::Open) return false;
+    return !(look.revealsCost && level == CostLevel::Strict);
+}
+
+ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, CostLevel level) {
     ShownFields shown;
     const bool ownColumns = !inquiry.columns.empty() && !inquiry.columns.front().field.isEmpty();
     if (ownColumns) {
         for (const ColumnLook& look : inquiry.columns) {
-            if (!columnShows(look, costControl)) continue;
+            if (!columnShows(look, level)) continue;
             shown.fields.push_back(table.requireField(look.field));
             shown.titles << look.title;
             shown.widths.push_back(look.width);
@@ -153,7 +160,7 @@ ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, in
         ColumnLook look;  // a field past the layout shows under its own label
         if (size_t(f) < inquiry.columns.size()) look = inquiry.columns[size_t(f)];
         else look.title = table.fields()[size_t(f)].label();
-        if (!columnShows(look, costControl)) continue;
+        if (!columnShows(look, level)) continue;
         shown.fields.push_back(f);
         shown.titles << look.title;
         shown.widths.push_back(look.width);
@@ -161,7 +168,7 @@ ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, in
     return shown;
 }
 
-std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, int costControl) {
+std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, CostLevel level) {
     std::vector<db::TextTable> tables;
     if (inquiry.producesGrid && output.grid) {
         const CellGrid& grid = *output.grid;
@@ -176,7 +183,7 @@ std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& out
     }
     if (inquiry.producesTable && output.table) {
         const db::ClientTable& table = *output.table;
-        const ShownFields shown = shownFields(inquiry, table, costControl);
+        const ShownFields shown = shownFields(inquiry, table, level);
         db::TextTable t;
         t.titles = shown.titles;
         for (int r = 0; r < table.rowCount(); ++r) {
@@ -199,7 +206,7 @@ std::vector<db::TextTable> runToTables(const Inquiry& inquiry, const Request& re
     if (inquiry.defineTable) inquiry.defineTable(table);
     Output output{inquiry.producesTable ? &table : nullptr, inquiry.producesGrid ? &grid : nullptr};
     runInquiry(inquiry, request, output);
-    return shownTables(inquiry, output, request.flags.costControl);
+    return shownTables(inquiry, output, costLevel(request.flags));
 }
 
 }  // namespace inquiries

@@ -49,6 +49,14 @@ enum class CostRule {
     Withheld,  // the whole inquiry is refused
 };
 
+// How much of a run cost control takes away.
+enum class CostLevel {
+    Open,     // nothing
+    Figures,  // the cost figures: purchase prices and costs (COST_CTRL, a server's clerk)
+    Strict,   // also the amounts and prices a cost can be worked out from (a clerk under ClerkCost=none)
+};
+CostLevel costLevel(const settings::Flags& flags);
+
 // Refusal of a withheld inquiry under cost control.
 class CostWithheld : public db::Error {
 public:
@@ -97,22 +105,22 @@ QString tabCaption(int tab);
 // before it touches the database.
 void runInquiry(const Inquiry& inquiry, const Request& request, Output& output);
 
-// Whether a column shows under the flag: not a cost figure under cost
-// control, and not of width 0.
-bool columnShows(const ColumnLook& look, int costControl);
+// Whether a column shows at the level: not of width 0, not a cost figure
+// under cost control, and not revealing a cost at the stricter level.
+bool columnShows(const ColumnLook& look, CostLevel level);
 
-// The fields of a run's table that show under the flag, with their titles,
+// The fields of a run's table that show at the level, with their titles,
 // in the order they show.
 struct ShownFields {
     std::vector<int> fields;
     QStringList titles;
     std::vector<int> widths;  // the layout's pixels; kDefaultWidth: the grid's own
 };
-ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, int costControl);
+ShownFields shownFields(const Inquiry& inquiry, const db::ClientTable& table, CostLevel level);
 
 // What the user sees of a run's result, as texts: the table's shown columns
 // under their titles, and the grid's titles and filled rows.
-std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, int costControl);
+std::vector<db::TextTable> shownTables(const Inquiry& inquiry, const Output& output, CostLevel level);
 
 // Runs an inquiry on fresh holders and returns what it shows (report, tests).
 std::vector<db::TextTable> runToTables(const Inquiry& inquiry, const Request& request);

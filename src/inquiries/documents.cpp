@@ -74,8 +74,9 @@ void openSalesDocuments(db::ClientTable& table, db::Session& session, const QStr
 const ColumnLayout& receivingColumns() {
     static const ColumnLayout layout = {
         {"倉別"}, {"單號"}, {"覆核"}, {"日期"}, {"單別", 60}, {"廠編"}, {"廠商名稱", 160}, {"數量", 50},
-        {"折前單價", 60, true}, {"單價", 60, true}, {"金額", 60}, {"贈", 50}, {"單品條碼", 100},
-        {"單品編號", 100}, {"備註"}, {"品號條碼", 100}, {"商品名稱", 200}, {"帳款日期"},
+        {"折前單價", 60, true}, {"單價", 60, true},
+        {.title = "金額", .width = 60, .revealsCost = true},  // with 數量, the unit cost
+        {"贈", 50}, {"單品條碼", 100}, {"單品編號", 100}, {"備註"}, {"品號條碼", 100}, {"商品名稱", 200}, {"帳款日期"},
     };
     return layout;
 }

@@ -21,11 +21,12 @@ const QString kRemarkField = QStringLiteral("REMARK");
 constexpr double kExactSums = 4503599627370496.0;  // 2^52: whole sums below it are exact in a double
 
 // The classes whose V_PRICE is a purchase price (receipts and supplier
-// returns) or the standard cost (adjustments, till details, transfers in,
-// sales details): under cost control their prices do not show.
+// returns), the standard cost (adjustments, till details, transfers in,
+// sales details) or the transfer-out price, which shops set at cost: under
+// cost control their prices do not show.
 bool carriesCost(int movementClass) {
     switch (movementClass) {
-    case 1: case 2: case 5: case 6: case 8: case 10: case 11: return true;
+    case 1: case 2: case 5: case 6: case 8: case 9: case 10: case 11: return true;
     default: return false;
     }
 }
@@ -160,9 +161,10 @@ void LedgerFill::finishLine(const Row& row, int movementClass) {
         table_.setField(kSalePriceField, prices_.salePrice);
         table_.setField(kCostPriceField, prices_.standardCost);
     }
-    if (costControl_ != 0 && carriesCost(movementClass)) {
-        table_.setField(kSalePriceField, db::Value());
+    if (costControl_ != 0) {
+        // 進/銷價 does not show, and holds nothing a copy could carry out either.
         table_.setField(kCostPriceField, db::Value());
+        if (carriesCost(movementClass)) table_.setField(kSalePriceField, db::Value());
     }
     table_.setField(kRemarkField, db::Value(remark));
     table_.post();

@@ -17,6 +17,9 @@ struct ColumnLook {
     int width = kDefaultWidth;  // 0: the column does not show
     bool costFigure = false;    // a purchase price or cost: hidden under cost control
     QString field{};            // empty: the field at the column's position
+    // An amount or price a cost can be worked out from (a receipt's amount
+    // beside its quantity, a transfer's price): hidden at the stricter level.
+    bool revealsCost = false;
 };
 using ColumnLayout = std::vector<ColumnLook>;
 

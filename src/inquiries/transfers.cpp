@@ -25,12 +25,16 @@ FROM MOVE_SUB A
 WHERE A.TEMPPRODID = :key OR A.PROD_ID = :key OR A.PROD_BARCODE = :key
 ORDER BY 1, 2, 3, 4 DESC)");
 
+// A transfer is priced at cost: its prices and amounts show a cost at the
+// stricter level of cost control.
+ColumnLook transferPrice(const char* title) { return {.title = title, .width = 60, .revealsCost = true}; }
+
 ColumnLayout transferColumns(int closedWidth) {
     return {
         {"單號"}, {"覆核", closedWidth}, {"日期"}, {"單別", 60}, {"出庫倉", 60}, {"出庫倉", 60},
-        {"入庫倉", 60}, {"入庫倉", 60}, {"數量", 50}, {"折前單價", 60}, {"單價", 60}, {"金額", 60},
-        {"撥出單價", 60}, {"撥出金額", 60}, {"單品條碼", 100}, {"單品編號", 100}, {"備註"},
-        {"品號條碼", 100}, {"商品名稱", 200},
+        {"入庫倉", 60}, {"入庫倉", 60}, {"數量", 50}, transferPrice("折前單價"), transferPrice("單價"),
+        transferPrice("金額"), transferPrice("撥出單價"), transferPrice("撥出金額"), {"單品條碼", 100},
+        {"單品編號", 100}, {"備註"}, {"品號條碼", 100}, {"商品名稱", 200},
     };
 }
 

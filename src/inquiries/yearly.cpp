@@ -8,6 +8,7 @@
 #include "inquiries/product.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <array>
 #include <vector>
@@ -232,6 +233,15 @@ void fillDayGrid(db::Session& session, CellGrid& grid, const QString& monthKeyTe
             return true;
         },
         [&] { daysCellByCell(query, grid, monthKeyText, key); });
+}
+
+std::optional<QString> typedMonthProblem(const QString& month) {
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}/([0-9]{2})$"));
+    const QRegularExpressionMatch m = shape.match(month);
+    if (!m.hasMatch()) return QStringLiteral("月份須寫成 YYYY/MM，例如 2026/06：%1").arg(month);
+    const int number = m.captured(1).toInt();
+    if (number < 1 || number > 12) return QStringLiteral("沒有 %1 這個月份：月份是 01 到 12").arg(month);
+    return std::nullopt;
 }
 
 }  // namespace inquiries

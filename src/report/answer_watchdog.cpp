@@ -18,8 +18,9 @@ constexpr auto kLook = std::chrono::milliseconds(200);
 
 AnswerWatchdog::AnswerWatchdog(db::Session& session, int seconds)
     : session_(session), seconds_(seconds),
-      message_(settings::errorBoxText(settings::noAnswerText(session.serverName(), seconds) +
-                                      QStringLiteral("，其餘的查詢不再執行"))) {
+      message_(settings::timeLimitText(session.serverName(), seconds,
+                                       QStringLiteral("connections.ini 的 QueryTimeout（或用 --timeout 給更多秒數）"),
+                                       settings::AfterTimeLimit::RestNotRun)) {
     if (seconds_ > 0) thread_ = std::thread([this] { watch(); });
 }
 

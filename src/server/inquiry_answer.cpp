@@ -88,6 +88,7 @@ void runInquiry(db::Session& session, const settings::Flags& flags, const QDate&
     run.label.tab = run.inquiry->tab;
     run.label.caption = inquiries::tabCaption(run.inquiry->tab);
     run.costControl = flags.costControl;
+    run.costLevel = inquiries::costLevel(flags);
     if (run.inquiry->defineTable) run.inquiry->defineTable(run.table);
     run.output = {run.inquiry->producesTable ? &run.table : nullptr, run.inquiry->producesGrid ? &run.grid : nullptr};
     inquiries::runInquiry(*run.inquiry, {session, run.label.key, run.label.options, flags, today}, run.output);
@@ -113,7 +114,7 @@ std::vector<ShownTable> shownTables(const InquiryRun& run) {
     }
     if (inquiry.producesTable) {
         const db::ClientTable* table = &run.table;
-        const inquiries::ShownFields shown = inquiries::shownFields(inquiry, *table, run.costControl);
+        const inquiries::ShownFields shown = inquiries::shownFields(inquiry, *table, run.costLevel);
         ShownTable t;
         t.titles = shown.titles;
         t.widths = shown.widths;

@@ -26,6 +26,7 @@ struct InquiryRun {
     const inquiries::Inquiry* inquiry = nullptr;
     inquiries::RunLabel label;  // key and options asked; id, name and time filled by the run
     int costControl = 0;
+    inquiries::CostLevel costLevel = inquiries::CostLevel::Open;
     qint64 ms = 0;
     db::ClientTable table{QStringLiteral("ClientDataSet")};
     inquiries::TextGrid grid;

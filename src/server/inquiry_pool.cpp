@@ -47,6 +47,8 @@ struct Worker {
 // been restarted meanwhile, and the run should meet the new one, not the
 // old connection's end.
 constexpr auto kTryIdleConnection = std::chrono::seconds(5);
+// Where IT raises the time limit: server.ini's overrides connections.ini's.
+const QString kLimitSetting = QStringLiteral("server.ini 的 QueryTimeout");
 
 // Asks the server to stop the session's statement. A silent server may keep
 // the call waiting: it runs on a thread of its own, left behind if so.
@@ -130,7 +132,7 @@ void InquiryPool::State::work(std::shared_ptr<State> self, std::shared_ptr<Worke
             else if (worker->cancelledForSilence && end.kind == RunEnd::Kind::Failed) {
                 const int seconds = s.limits.queryTimeoutSeconds;
                 end.error = std::make_exception_ptr(
-                    db::NoAnswer(settings::noAnswerText(session.serverName(), seconds)));
+                    db::NoAnswer(settings::timeLimitText(session.serverName(), seconds, kLimitSetting)));
             }
         }
         job->end(std::move(end));  // a given-up session's job was ended by the watcher already
@@ -166,7 +168,8 @@ void InquiryPool::State::watch(std::shared_ptr<State> self) {
             } else if (w.current && w.cancelledForSilence && now - w.cancelledAt >= s.limits.cancelGrace && silent > 0) {
                 w.retired = true;
                 w.session->abandon();
-                const QString text = settings::noAnswerText(w.session->serverName(), limit);
+                const QString text = settings::timeLimitText(w.session->serverName(), limit, kLimitSetting,
+                                                             settings::AfterTimeLimit::ConnectionGivenUp);
                 ended.push_back({w.current, {RunEnd::Kind::Failed, std::make_exception_ptr(db::ConnectionAbandoned(text))}});
                 // Its thread stays in the network call; a new session takes its place.
                 w.thread.detach();

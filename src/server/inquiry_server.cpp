@@ -10,6 +10,7 @@
 #include "db/connection_settings.h"
 #include "inquiries/product.h"
 #include "inquiries/store_sales.h"
+#include "inquiries/yearly.h"
 #include "settings/error_text.h"
 
 #include <QDir>
@@ -70,11 +71,10 @@ inquiries::Options optionsOf(const RequestTarget& t) {
     inquiries::Options o;
     o.year = t.value(QStringLiteral("year")).value_or(QString::number(QDate::currentDate().year()));
     static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
-    static const QRegularExpression month(QStringLiteral("^[0-9]{4}/[0-9]{2}$"));
     if (!year.match(o.year).hasMatch()) throw BadRequest(QStringLiteral("年份須是四位數字：") + o.year);
     o.month = t.value(QStringLiteral("month"));
-    if (o.month && !month.match(*o.month).hasMatch())
-        throw BadRequest(QStringLiteral("月份須寫成 YYYY/MM：") + *o.month);
+    if (o.month)
+        if (const std::optional<QString> problem = inquiries::typedMonthProblem(*o.month)) throw BadRequest(*problem);
     o.warehouse = t.value(QStringLiteral("warehouse"));
     if (o.warehouse && !keyProblem(*o.warehouse).isEmpty())
         throw BadRequest(QStringLiteral("倉庫編號含有 Big5 沒有的字：") + *o.warehouse);
@@ -325,6 +325,8 @@ void InquiryServer::runAsked(const Caller& caller, const inquiries::Inquiry& inq
     responder->note(note);
     settings::Flags flags = setup_.flags;
     flags.costControl = costControlOf(caller);
+    // ClerkCost=none: a clerk's run also leaves out what a cost can be worked out from.
+    flags.costStrict = caller.role == Role::Clerk && setup_.settings.clerkCost == ClerkCost::None;
     auto rows = std::make_shared<long long>(0);
     onPool(
         responder,

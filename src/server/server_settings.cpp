@@ -71,6 +71,9 @@ ServerSettings ServerSettings::load(const QString& settingsDir) {
     s.accounts = text(ini, QStringLiteral("Accounts"), s.accounts);
     s.web = text(ini, QStringLiteral("Web"), s.web);
     s.threads = int(number(ini, QStringLiteral("Threads"), s.threads, 1, 64));
+    const QString clerkCost = text(ini, QStringLiteral("ClerkCost"), QStringLiteral("parts")).toLower();
+    if (clerkCost != QLatin1String("parts") && clerkCost != QLatin1String("none")) refuse("ClerkCost", clerkCost);
+    s.clerkCost = clerkCost == QLatin1String("none") ? ClerkCost::None : ClerkCost::Parts;
     if (!isIpAddress(s.address) && s.address != QStringLiteral("localhost")) refuse("Address", s.address);
     // Passwords and session cookies cross the network only encrypted.
     if (s.plainHttp && !isLoopback(s.address))

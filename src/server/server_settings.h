@@ -10,6 +10,10 @@ namespace server {
 
 inline const QString kServerSettingsFile = QStringLiteral("server.ini");
 
+// What cost control leaves out of a clerk's answers: the cost figures (parts),
+// or also the amounts and prices a cost can be worked out from (none).
+enum class ClerkCost { Parts, None };
+
 struct ServerSettings {
     QString address = QStringLiteral("0.0.0.0");  // Address
     int port = 8443;                              // Port (0: any free port, said at start)
@@ -23,6 +27,7 @@ struct ServerSettings {
     QString accounts = QStringLiteral("/var/lib/orlimar/accounts");  // Accounts
     QString web = QStringLiteral("/usr/share/orlimar/web");           // Web: the page's files
     int threads = 2;            // Threads: connections are served by this many threads
+    ClerkCost clerkCost = ClerkCost::Parts;  // ClerkCost: parts or none
 
     // Throws std::runtime_error for a value that cannot be used (and for
     // plain HTTP on an address others can reach).

@@ -72,7 +72,9 @@ QString databaseFileSentence(db::DatabaseFileError::Kind kind) {
 }  // namespace
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
+    static const QString fullWidthStops = QStringLiteral("。！？");
+    if (!message.isEmpty() && message.back() > QLatin1Char('.') && !fullWidthStops.contains(message.back()))
+        return message + QLatin1Char('.');
     return message;
 }
 
@@ -108,9 +110,18 @@ QString errorBoxText(const std::exception& error) {
     return sentence.isEmpty() ? engine : sentence + QLatin1Char('\n') + engine;
 }
 
-QString noAnswerText(const QString& server, int seconds) {
+QString timeLimitText(const QString& server, int seconds, const QString& limitSetting, AfterTimeLimit after) {
+    // The limit counts seconds without an answer: a server busy with a long
+    // query is silent as well as one that is down, so neither is blamed.
     const QString who = server.isEmpty() ? QStringLiteral("資料庫") : QStringLiteral("資料庫伺服器 ") + server;
-    return QStringLiteral("%1 已 %2 秒沒有回應：查詢停止").arg(who).arg(seconds);
+    QString text = QStringLiteral("這次查詢超過 %1 秒的時間上限，%2還沒有傳回結果，查詢已停止。")
+                       .arg(seconds)
+                       .arg(server.isEmpty() ? who : who + QLatin1Char(' '));
+    if (after == AfterTimeLimit::ConnectionGivenUp)
+        text += QStringLiteral("伺服器也沒有回應停止的要求，這條連線已放棄，下次查詢會重新連線。");
+    if (after == AfterTimeLimit::RestNotRun) text += QStringLiteral("其餘的查詢不再執行。");
+    return text + QStringLiteral("%1可能正忙，請稍後再查一次；若常常如此，請 IT 調大 %2。")
+                      .arg(server.isEmpty() ? QStringLiteral("資料庫") : QStringLiteral("伺服器"), limitSetting);
 }
 
 QString abandonedText(const QString& server) {

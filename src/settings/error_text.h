@@ -8,7 +8,8 @@
 
 namespace settings {
 
-// The message with a full stop appended when its last character sorts after ".".
+// The message with a full stop appended when its last character sorts after
+// "." and is not a full-width stop already (a sentence of our own).
 QString errorBoxText(const QString& message);
 // What a clerk reads of a failure: for the failures a shop meets (no such
 // file, no permission, server unreachable, wrong password, lost connection,
@@ -18,9 +19,18 @@ QString errorBoxText(const QString& message);
 QString errorBoxText(const std::exception& error);
 // The sentence alone; empty when the failure is not one of those.
 QString clerkSentence(const db::Error& error);
-// A run given up after that many seconds without an answer from the server
-// (empty: the embedded engine).
-QString noAnswerText(const QString& server, int seconds);
+// What became of a run stopped at its time limit, besides the run itself.
+enum class AfterTimeLimit {
+    Stopped,           // the server answered the cancel
+    ConnectionGivenUp, // it did not: the connection is never used again
+    RestNotRun,        // the report: the runs left on its command line
+};
+// A run stopped after that many seconds without an answer from the server
+// (empty: the embedded engine), in the clerk's words: what happened, then
+// what to do (try again later; IT may raise the limit, which `limitSetting`
+// names, e.g. "connections.ini 的 QueryTimeout"). Ends in a full-width stop.
+QString timeLimitText(const QString& server, int seconds, const QString& limitSetting,
+                      AfterTimeLimit after = AfterTimeLimit::Stopped);
 // A cancel the server did not answer: the connection is given up.
 QString abandonedText(const QString& server);
 // The executable's file name up to its first dot, every letter after the first in lower case.

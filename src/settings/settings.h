@@ -11,6 +11,10 @@ namespace settings {
 
 struct Flags {
     int costControl = 0;  // non-zero: no cost figure leaves the program
+    // With cost control on: neither the amounts and prices a cost can be
+    // worked out from (a server's clerk under ClerkCost=none). Given to a
+    // run, never read from a settings file.
+    bool costStrict = false;
     int taxCost = 0;      // which amount the stock movement summary uses
     // Why the tax-cost flag could not be read, for the one inquiry that needs
     // it (the report runs the others all the same).

@@ -27,6 +27,7 @@ namespace {
 constexpr int kOverlayAfterMs = 500;
 // How long the server may take to answer a cancel before it is given up.
 constexpr int kCancelGraceMs = 4000;
+const QString kLimitSetting = QStringLiteral("connections.ini 的 QueryTimeout");
 
 // What the worker and the waiting window share; the worker keeps it alive
 // even after the window has stopped waiting.
@@ -153,12 +154,13 @@ void InquiryRunner::run(const QString& what, const std::shared_ptr<db::Session>&
         session->abandon();
         leftBehind_ = true;
         const QString server = session->serverName();
-        throw db::ConnectionAbandoned(why == Why::Timeout ? settings::noAnswerText(server, timeoutSeconds) +
-                                                                QStringLiteral("，已放棄這條連線，下次查詢會重新連線")
+        throw db::ConnectionAbandoned(why == Why::Timeout ? settings::timeLimitText(server, timeoutSeconds, kLimitSetting,
+                                                                                    settings::AfterTimeLimit::ConnectionGivenUp)
                                                           : settings::abandonedText(server));
     }
     if (job->error) {
-        if (why == Why::Timeout) throw db::NoAnswer(settings::noAnswerText(session->serverName(), timeoutSeconds));
+        if (why == Why::Timeout)
+            throw db::NoAnswer(settings::timeLimitText(session->serverName(), timeoutSeconds, kLimitSetting));
         std::rethrow_exception(job->error);
     }
 }
@@ -190,7 +192,7 @@ void InquiryRunner::showOverlay() {
     const qint64 seconds = sinceStart_.elapsed() / 1000;
     QString text = what_ + QStringLiteral(" … %1 秒").arg(seconds);
     if (cancelled_ == Why::User) text += QStringLiteral("（取消中）");
-    if (cancelled_ == Why::Timeout) text += QStringLiteral("（沒有回應，取消中）");
+    if (cancelled_ == Why::Timeout) text += QStringLiteral("（超過時間上限，停止中）");
     label_->setText(text);
     cancelButton_->setEnabled(cancelled_ == Why::None);
     if (!overlay_->isVisible()) {
