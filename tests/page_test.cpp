@@ -1,7 +1,7 @@
-// The inquiry page in a real browser (Debian's Chromium, driven by Selenium
-// from the system's Python) against a real orlimar-server on the suite's
-// databases: each script walks one area of the page and exits 0 when every
-// one of its checks held.
+// The inquiry page in a real browser (Debian's Chromium, and WebKit through
+// WebKitGTK's WebDriver, driven by Selenium from the system's Python) against
+// a real orlimar-server on the suite's databases: each script walks one area
+// of the page and exits 0 when every one of its checks held.
 #include "catalogue_fixture.h"
 #include "every_table_rows.h"
 #include "report_process.h"
@@ -27,6 +27,15 @@ using testsupport::ServerProcess;
 bool browserInstalled() {
     return QFileInfo::exists(QStringLiteral("/usr/bin/chromium")) && QFileInfo::exists(QStringLiteral("/usr/bin/chromedriver")) &&
            QFileInfo::exists(QStringLiteral("/usr/bin/python3"));
+}
+
+// WebKit, the engine of every iPhone browser: WebKitGTK's driver and
+// MiniBrowser, on an Xvfb display the script starts.
+bool webkitInstalled() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/WebKitWebDriver")) && QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+           !QDir(QStringLiteral("/usr/lib/x86_64-linux-gnu"))
+                .entryList({QStringLiteral("webkit2gtk-4.*")}, QDir::Dirs)
+                .isEmpty();
 }
 
 QString screensFolder() {
@@ -134,6 +143,15 @@ protected:
 TEST_F(PageTest, AManagerWalksEveryTab) {
     ServerProcess server(f.settings.path());
     BrowserScript script(QStringLiteral("page_tour.py"), server.port());
+    EXPECT_EQ(script.finish(), 0) << script.output();
+}
+
+// The same walk in WebKit: what iPhones run (charts drawn again, the phone's
+// layout, exports and print of what the grid shows) holds there too.
+TEST_F(PageTest, AManagerWalksEveryTabInWebKit) {
+    if (!webkitInstalled()) GTEST_SKIP() << "WebKitWebDriver, its MiniBrowser or Xvfb missing";
+    ServerProcess server(f.settings.path());
+    BrowserScript script(QStringLiteral("page_tour.py"), server.port(), {QStringLiteral("ORLIMAR_BROWSER=webkit")});
     EXPECT_EQ(script.finish(), 0) << script.output();
 }
 
