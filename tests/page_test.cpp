@@ -57,6 +57,7 @@ public:
         env.insert(QStringLiteral("ORLIMAR_CLERK"), QString::fromLatin1(ServerProcess::kClerk));
         env.insert(QStringLiteral("ORLIMAR_CLERK_PASSWORD"), QString::fromLatin1(ServerProcess::kClerkPassword));
         env.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));  // nothing written into the sources
         for (const QString& line : extraEnvironment) env.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);

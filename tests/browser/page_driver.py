@@ -160,12 +160,12 @@ def wait(driver, condition, what, timeout=30):
 
 def js_errors(driver):
     """Errors the page's scripts logged (the CSP's refusals among them)."""
-    # A 401 before signing in, and the 400, 403 and 404 (a product no shop
-    # has) a test asks for on purpose, are answers, not errors; a missing file
-    # or a refused script is one.
+    # A 401 before signing in, and the 400, 403, 429 (a sign-in locked) and
+    # 404 (a product no shop has) a test asks for on purpose, are answers, not
+    # errors; a missing file or a refused script is one.
     if WEBKIT:
         return driver.kept_errors + driver.execute_script('return window.__pageErrors || []')
-    expected = ('status of 401', 'status of 403', 'status of 400')
+    expected = ('status of 401', 'status of 403', 'status of 400', 'status of 429')
 
     def answer(message):
         return any(x in message for x in expected) or ('status of 404' in message and '/api/inquiry/' in message)

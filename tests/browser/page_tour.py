@@ -29,6 +29,12 @@ def titles_of(table):
     return table.get('exportTitles', table['titles'])
 
 
+def strip_text(driver):
+    """What the strip says (read by script: WebKit's driver gives no text of an
+    element whose overflow is clipped)."""
+    return driver.execute_script("return document.getElementById('strip').textContent")
+
+
 def chart_ink(driver, css):
     """How many pixels of a chart's canvas are painted (0: blank)."""
     return driver.execute_script("""
@@ -129,7 +135,7 @@ try:
     driver.refresh()
     wait(driver, lambda d: shown(d, '#app') and d.find_elements(By.CSS_SELECTOR, '[role=tab]'), 'a reload keeps the session')
     check(path(driver) == '/' and driver.find_element(By.ID, 'product').get_attribute('value') == '' and
-          driver.find_element(By.ID, 'strip').text == '', f'a reload of the bare address runs no product: {path(driver)}')
+          strip_text(driver) == '', f'a reload of the bare address runs no product: {path(driver)}')
     status, me = api(driver, '/api/me')
     expected_tabs = [i['caption'] for i in sorted(me['inquiries'], key=lambda i: i['tab']) if i['tab'] >= 0]
     tabs = driver.find_elements(By.CSS_SELECTOR, '[role=tablist] [role=tab]')
@@ -142,9 +148,9 @@ try:
     box = driver.find_element(By.ID, 'product')
     box.send_keys(PRODUCT + Keys.ENTER)
     wait_for_answer(driver, 'receiving', PRODUCT)
-    check(driver.find_element(By.ID, 'product-name').text == '紅茶', 'the name box shows the product\'s name')
+    check(driver.find_element(By.ID, 'product-name').get_attribute('value') == '紅茶', 'the name box shows the product\'s name')
     check(path(driver) == f'/p/{PRODUCT}/receiving', 'the address names the product and the tab')
-    strip = driver.find_element(By.ID, 'strip').text
+    strip = strip_text(driver)
     check(strip.startswith('A0001 紅茶 · 1 筆 · ') and ' ms · 查詢於 ' in strip, f'the strip says product, rows, ms and time: {strip}')
     for inquiry in [i['name'] for i in sorted(me['inquiries'], key=lambda i: i['tab']) if i['tab'] >= 0]:
         if inquiry != 'receiving':
@@ -231,7 +237,7 @@ try:
     if status == 400:
         wait(driver, lambda d: shown(d, '#panel-yearly .error'), 'a month that does not exist is refused')
         said = driver.find_element(By.CSS_SELECTOR, '#panel-yearly .error').text
-        check(said == refused['error'] and refused['error'] in driver.find_element(By.ID, 'strip').text,
+        check(said == refused['error'] and refused['error'] in strip_text(driver),
               f'the refused month in the server\'s words, in the tab and the strip: {said}')
         screenshot(driver, 'desktop-yearly-bad-month')
     else:
@@ -285,7 +291,7 @@ try:
     filter_box.send_keys('s003')
     check([r[0] for r in grid_rows(driver, grid)['rows']] == [r[0] for r in table['rows'] if 'S003' in r],
           'the filter finds a text in any cell, Latin case ignored')
-    check('顯示 1 / 5 筆' in driver.find_element(By.ID, 'strip').text, 'the strip counts the rows the filter keeps')
+    check('顯示 1 / 5 筆' in strip_text(driver), 'the strip counts the rows the filter keeps')
     retype(filter_box)
     dates = [('2008/3', '097/03/31', lambda d: d.startswith('2008/03')), ('20080305', '2008-3-5', lambda d: d == '2008/03/05'),
              ('2009', '', lambda d: d >= '2009')]
@@ -360,13 +366,12 @@ try:
     check(driver.find_element(By.ID, 'tab-transfers').get_attribute('aria-selected') == 'true', 'a reload keeps the place')
     box = driver.find_element(By.ID, 'product')
     box.send_keys(Keys.END, 'X')
-    check('商品框已改為「A0001X」' in driver.find_element(By.ID, 'strip').text, 'the strip says when the box names another product')
+    check('商品框已改為「A0001X」' in strip_text(driver), 'the strip says when the box names another product')
     box.send_keys(Keys.BACKSPACE)
 
     # --- a key no product has ---------------------------------------------------------------------
     retype(box, 'ZZ9999', Keys.ENTER)
-    wait(driver, lambda d: d.find_element(By.ID, 'strip').text == '查無此商品：ZZ9999',
-         f'an unknown key is said: {driver.find_element(By.ID, "strip").text}')
+    wait(driver, lambda d: strip_text(d) == '查無此商品：ZZ9999', 'an unknown key is said: 查無此商品：ZZ9999')
     check(driver.find_element(By.ID, 'product-name').get_attribute('value') == '', 'the name box names no product')
     check(not driver.find_elements(By.CSS_SELECTOR, '#panel-transfers tr.row') and
           not driver.find_elements(By.CSS_SELECTOR, '#panel-transfers .exports a'), 'no rows and no files of the product before')
@@ -436,7 +441,7 @@ try:
         choose_tab(driver, 'transfers')
         retype(driver.find_element(By.CSS_SELECTOR, '#panel-transfers .filter input[type=search]'), '調撥')
         pages = pdf_pages(print_to_pdf(driver))
-        counted = driver.find_element(By.ID, 'strip').text.split('顯示 ')[-1].split(' 筆')[0]
+        counted = strip_text(driver).split('顯示 ')[-1].split(' 筆')[0]
         heading = [lambda p: '分倉調撥' in p.split('\n')[0] and 'A0001 紅茶' in p.split('\n')[0], lambda p: '查詢於' in p, lambda p: f'篩選：調撥 · {counted} 筆' in p]
         lacking = [n for n, p in enumerate(pages) if not all(h(p) for h in heading)]
         check(len(pages) > 2 and not lacking, f'every one of {len(pages)} printed pages names the tab, product, run time '
@@ -484,14 +489,15 @@ try:
       // The strip as it reads when the box names another product (typing
       // would drop 找商品's list over the tabs).
       const strip = document.getElementById('strip');
+      const oneLine = strip.getBoundingClientRect().height;
       strip.textContent += ' · 商品框已改為「A0001-2」，按 Enter 查詢';
       const panel = document.getElementById('panel-ledger');
       panel.scrollTop = panel.scrollHeight;
       const title = panel.querySelector('.grid thead th').getBoundingClientRect();
-      return {lines: strip.getBoundingClientRect().height, top: title.top, bottom: title.bottom, panelTop: panel.getBoundingClientRect().top,
+      return {oneLine, lines: strip.getBoundingClientRect().height, top: title.top, bottom: title.bottom, panelTop: panel.getBoundingClientRect().top,
               stripTop: strip.getBoundingClientRect().top};
     """)
-    check(seen['lines'] > 40, f'the strip takes two lines: {seen["lines"]} px')
+    check(seen['lines'] > seen['oneLine'] + 8, f'the strip takes two lines: {seen["oneLine"]} px, then {seen["lines"]} px')
     check(seen['top'] >= seen['panelTop'] - 1 and seen['bottom'] <= seen['stripTop'],
           f'scrolled to the end, the grid\'s titles are in view: {seen}')
     screenshot(driver, 'phone-ledger-end')

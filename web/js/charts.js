@@ -162,7 +162,11 @@ export function yearSeries(table) {
   const datasets = table.titles.slice(1).map((name, i) => {
     const price = name.includes('價');
     const colour = COLOURS[i % COLOURS.length];
-    const data = rows.map((r) => (r[i + 1] === '' && price ? null : Number(String(r[i + 1]).replace(/,/g, '')) || 0));
+    // A day without a till sale has no price (the grid says 0): a gap in the line, not a fall to nought.
+    const data = rows.map((r) => {
+      const v = Number(String(r[i + 1]).replace(/,/g, '')) || 0;
+      return price && v === 0 ? null : v;
+    });
     return price
       ? { type: 'line', label: name, data, yAxisID: 'price', borderColor: colour, backgroundColor: colour, spanGaps: true }
       : { type: 'bar', label: name, data, yAxisID: 'y', backgroundColor: colour };
