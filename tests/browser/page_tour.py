@@ -198,6 +198,7 @@ try:
          shown(d, '#panel-yearly .year-part:nth-of-type(2) .grid .row'), 'the days of the month show')
     status, days = api(driver, f'/api/inquiry/yearly?product={PRODUCT}&month={year}/{month}')
     check(grid_rows(driver, grid_of(driver, 'yearly', 1))['rows'] == main_table(days)['rows'], 'the days\' grid is the server\'s')
+    driver.execute_script("document.querySelectorAll('#panel-yearly canvas')[1].scrollIntoView()")
     screenshot(driver, 'desktop-yearly-days')
     # June: the grid keeps 31 rows, the chart 30 days; the price on an axis of
     # its own, each series a colour of its own.
