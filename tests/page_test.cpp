@@ -1,7 +1,7 @@
-// The inquiry page in a real browser (Debian's Chromium, driven by Selenium
-// from the system's Python) against a real orlimar-server on the suite's
-// databases: each script walks one area of the page and exits 0 when every
-// one of its checks held.
+// The inquiry page in a real browser (Debian's Chromium, and WebKit through
+// WebKitGTK's WebDriver, driven by Selenium from the system's Python) against
+// a real orlimar-server on the suite's databases: each script walks one area
+// of the page and exits 0 when every one of its checks held.
 #include "catalogue_fixture.h"
 #include "every_table_rows.h"
 #include "report_process.h"
@@ -29,6 +29,15 @@ bool browserInstalled() {
            QFileInfo::exists(QStringLiteral("/usr/bin/python3"));
 }
 
+// WebKit, the engine of every iPhone browser: WebKitGTK's driver and
+// MiniBrowser, on an Xvfb display the script starts.
+bool webkitInstalled() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/WebKitWebDriver")) && QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) &&
+           !QDir(QStringLiteral("/usr/lib/x86_64-linux-gnu"))
+                .entryList({QStringLiteral("webkit2gtk-4.*")}, QDir::Dirs)
+                .isEmpty();
+}
+
 QString screensFolder() {
     const QString dir = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../page-screens")).absolutePath();
     QDir().mkpath(dir);
@@ -48,6 +57,7 @@ public:
         env.insert(QStringLiteral("ORLIMAR_CLERK"), QString::fromLatin1(ServerProcess::kClerk));
         env.insert(QStringLiteral("ORLIMAR_CLERK_PASSWORD"), QString::fromLatin1(ServerProcess::kClerkPassword));
         env.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
+        env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));  // nothing written into the sources
         for (const QString& line : extraEnvironment) env.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -139,6 +149,15 @@ protected:
 TEST_F(PageTest, AManagerWalksEveryTab) {
     ServerProcess server(f.settings.path());
     BrowserScript script(QStringLiteral("page_tour.py"), server.port());
+    EXPECT_EQ(script.finish(), 0) << script.output();
+}
+
+// The same walk in WebKit: what iPhones run (charts drawn again, the phone's
+// layout, exports and print of what the grid shows) holds there too.
+TEST_F(PageTest, AManagerWalksEveryTabInWebKit) {
+    if (!webkitInstalled()) GTEST_SKIP() << "WebKitWebDriver, its MiniBrowser or Xvfb missing";
+    ServerProcess server(f.settings.path());
+    BrowserScript script(QStringLiteral("page_tour.py"), server.port(), {QStringLiteral("ORLIMAR_BROWSER=webkit")});
     EXPECT_EQ(script.finish(), 0) << script.output();
 }
 

@@ -45,7 +45,7 @@ std::string attachment(const QString& name) {
 
 // The grid's shown cells as the exporters take them. A width the window
 // leaves to the grid is taken from the longest text of the column.
-grids::ShownGrid sheetOf(const ShownTable& t) {
+grids::ShownGrid sheetOf(const ShownTable& t, const std::vector<int>& rows) {
     grids::ShownGrid sheet;
     for (int c = 0; c < t.titles.size(); ++c) {
         int width = t.widths[size_t(c)];
@@ -56,7 +56,7 @@ grids::ShownGrid sheetOf(const ShownTable& t) {
         }
         sheet.columns.push_back({t.titles[c], width, t.types[c] == QLatin1String("number")});
     }
-    for (int r = 0; r < t.rows; ++r) {
+    for (int r : rows) {
         QStringList row;
         for (int c = 0; c < t.titles.size(); ++c) row << t.cell(r, c);
         sheet.rows.push_back(std::move(row));
@@ -75,26 +75,29 @@ ShownTable mainTable(std::vector<ShownTable> tables) {
 
 class CsvBody : public BodySource {
 public:
-    explicit CsvBody(std::shared_ptr<const InquiryRun> run) : run_(std::move(run)), table_(mainTable(shownTables(*run_))) {}
+    CsvBody(std::shared_ptr<const InquiryRun> run, ShownTable table, std::vector<int> rows)
+        : run_(std::move(run)), table_(std::move(table)), rows_(std::move(rows)) {}
     bool next(std::string& piece) override {
         const ShownTable& t = table_;
-        if (row_ < 0) {
+        const int count = int(rows_.size());
+        if (at_ < 0) {
             piece = "\xEF\xBB\xBF" + db::csvRecord(t.titles).toStdString();
-            row_ = 0;
+            at_ = 0;
         }
-        while (row_ < t.rows && piece.size() < kPiece) {
+        while (at_ < count && piece.size() < kPiece) {
             QStringList cells;
-            for (int c = 0; c < t.titles.size(); ++c) cells << t.cell(row_, c);
+            for (int c = 0; c < t.titles.size(); ++c) cells << t.cell(rows_[size_t(at_)], c);
             piece += db::csvRecord(cells).toStdString();
-            ++row_;
+            ++at_;
         }
-        return row_ < t.rows;
+        return at_ < count;
     }
 
 private:
     std::shared_ptr<const InquiryRun> run_;
     ShownTable table_;
-    int row_ = -1;
+    std::vector<int> rows_;  // the table's rows the view keeps, in its order
+    int at_ = -1;
 };
 
 // A made file, sent in pieces; it has no name on disk once opened.
@@ -129,17 +132,21 @@ std::optional<ExportKind> exportKindOf(const QString& suffix) {
     return std::nullopt;
 }
 
-void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& run, ExportKind kind) {
-    const grids::PageHeading heading = headingOf(*run);
+void sendExport(Responder& responder, const std::shared_ptr<const InquiryRun>& run, ExportKind kind,
+                const ExportView& view) {
+    grids::PageHeading heading = headingOf(*run);
+    ShownTable table = mainTable(shownTables(*run));
+    std::vector<int> rows = shownRows(table, view);
+    if (const QString line = filterLine(view, int(rows.size()), table.rows); !line.isEmpty()) heading.notes << line;
     if (kind == ExportKind::Csv) {
         responder.stream(200,
                          {{"Content-Type", "text/csv; charset=utf-8"},
                           {"Content-Disposition", attachment(grids::exportFileName(heading, QStringLiteral(".csv")))},
                           {"Cache-Control", "no-store"}},
-                         std::make_unique<CsvBody>(run));
+                         std::make_unique<CsvBody>(run, std::move(table), std::move(rows)));
         return;
     }
-    const grids::ShownGrid sheet = sheetOf(mainTable(shownTables(*run)));
+    const grids::ShownGrid sheet = sheetOf(table, rows);
     const QTemporaryDir dir;  // private to the server's user; gone with what is in it
     const QString path = dir.filePath(QStringLiteral("export"));
     if (!dir.isValid()) throw std::runtime_error("cannot make a temporary folder for the export");

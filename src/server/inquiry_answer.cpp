@@ -1,5 +1,6 @@
 #include "server/inquiry_answer.h"
 
+#include "inquiries/store_sales.h"
 #include "server/json_text.h"
 
 #include <QElapsedTimer>
@@ -137,8 +138,14 @@ std::string jsonAnswer(const InquiryRun& run) {
     const std::vector<ShownTable> tables = shownTables(run);
     for (size_t i = 0; i < tables.size(); ++i) {
         const ShownTable& t = tables[i];
-        out += std::string(i ? "," : "") + "{\"name\":" + jsonString(t.name) + ",\"titles\":" + jsonStrings(t.titles) +
-               ",\"types\":" + jsonStrings(t.types) + ",\"widths\":" + widthsOf(t) +
+        out += std::string(i ? "," : "") + "{\"name\":" + jsonString(t.name) + ",\"titles\":" + jsonStrings(t.titles);
+        // The till lines' field names, in the words their files carry: the page shows those.
+        if (tables.size() > 1 && i + 1 == tables.size()) {
+            QStringList words;
+            for (const QString& title : t.titles) words << inquiries::tillLineExportTitles().value(title, title);
+            out += ",\"exportTitles\":" + jsonStrings(words);
+        }
+        out += ",\"types\":" + jsonStrings(t.types) + ",\"widths\":" + widthsOf(t) +
                ",\"rowCount\":" + std::to_string(t.rows) + ",\"rows\":[";
         for (int r = 0; r < t.rows; ++r) {
             out += r ? ",[" : "[";

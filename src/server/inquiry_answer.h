@@ -9,6 +9,8 @@
 //  "optionsText": "", "ranAt": "2026/12/16 10:02:03", "ms": 41, "costControl": false,
 //  "tables": [{"name": "", "titles": [...], "types": ["number", "text", "date", ...],
 //              "widths": [40, 64, ...], "rowCount": 740, "rows": [["1", "進貨", ...], ...]}]}
+// Store sales' till lines add "exportTitles": their titles in the words their
+// files carry (銷售日期 for SAL_DATE), which the page shows.
 #include "server/http_types.h"
 
 #include "db/client_table.h"

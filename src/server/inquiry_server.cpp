@@ -365,16 +365,20 @@ void InquiryServer::exportFile(const Caller& caller, const QString& file, const 
     const std::optional<ExportKind> kind = exportKindOf(dot < 0 ? QString() : file.mid(dot + 1));
     const inquiries::Inquiry* found = inquiries::findInquiry(file.left(dot));
     if (!found || !kind) return responder->send(errorResponse(404, QStringLiteral("沒有這項匯出：") + file));
+    // The page's filter and sort: the file holds the rows its grid shows.
+    RequestTarget asked = target;
+    TakenView taken = takeExportView(asked);
+    if (!taken.error.isEmpty()) return responder->send(errorResponse(400, taken.error));
     auto kept = std::make_shared<std::shared_ptr<const InquiryRun>>();
     runAsked(
-        caller, *found, target, responder,
+        caller, *found, asked, responder,
         // The file is made from the run itself: it keeps its rows until sent.
         [kept](const std::shared_ptr<InquiryRun>& run) { *kept = run; },
-        [this, responder, kept, kind = *kind](long long) {
+        [this, responder, kept, kind = *kind, view = std::move(taken.view)](long long) {
             // The session is free for the next run while the file is made.
-            exportWork_.start([this, responder, kept, kind] {
+            exportWork_.start([this, responder, kept, kind, view] {
                 try {
-                    sendExport(*responder, *kept, kind);
+                    sendExport(*responder, *kept, kind, view);
                 } catch (...) {
                     responder->send(failure(std::current_exception(), say_));
                 }

@@ -5,7 +5,7 @@ import os
 from selenium.webdriver.common.by import By
 
 from page_driver import (URL, api, browser, check, direct_get, direct_sign_in, finish, grid_rows, js_errors, screenshot,
-                         sign_in, wait_for_answer)
+                         shown, sign_in, wait, wait_for_answer)
 
 PRODUCT = 'A0001'
 # What the page asked the server for since it was loaded.
@@ -17,6 +17,16 @@ manager = direct_sign_in(os.environ['ORLIMAR_MANAGER'], os.environ['ORLIMAR_MANA
 driver = browser()
 try:
     driver.get(f'{URL}/p/{PRODUCT}/summary')
+    # An account that guessed too often is told to wait, once, in the server's words.
+    said = ''
+    for _ in range(8):
+        sign_in(driver, 'nobody', 'guess', expect_ok=False)
+        wait(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#signin .error').text != '', 'a refusal is said')
+        said = driver.find_element(By.CSS_SELECTOR, '#signin .error').text
+        if '太多次' in said:
+            break
+    check('太多次' in said and said.count('秒後再試') == 1, f'the wait is said once: {said}')
+    screenshot(driver, 'desktop-signin-locked')
     sign_in(driver, os.environ['ORLIMAR_CLERK'], os.environ['ORLIMAR_CLERK_PASSWORD'])
     tabs = [t.get_attribute('data-inquiry') for t in driver.find_elements(By.CSS_SELECTOR, '[role=tab]')]
     check('summary' not in tabs and len(tabs) == 9, f'the clerk has no 匯整資料 tab: {tabs}')

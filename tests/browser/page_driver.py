@@ -1,12 +1,18 @@
-"""Headless Chromium on the inquiry page, for the page's browser tests and bench.
+"""A browser on the inquiry page, for the page's browser tests and bench:
+headless Chromium, or WebKit (the engine of every iPhone browser) through
+WebKitGTK's WebDriver and its MiniBrowser on an Xvfb display of its own.
 
 Settings come from the environment the test gives:
 ORLIMAR_URL (https://127.0.0.1:PORT), ORLIMAR_SCREENS (a folder for screenshots),
-ORLIMAR_MANAGER / ORLIMAR_MANAGER_PASSWORD, ORLIMAR_CLERK / ORLIMAR_CLERK_PASSWORD.
+ORLIMAR_MANAGER / ORLIMAR_MANAGER_PASSWORD, ORLIMAR_CLERK / ORLIMAR_CLERK_PASSWORD,
+ORLIMAR_BROWSER (chromium, the default, or webkit).
 """
+import atexit
+import glob
 import json
 import os
 import ssl
+import subprocess
 import sys
 import time
 import urllib.request
@@ -20,8 +26,12 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 URL = os.environ.get('ORLIMAR_URL', 'https://127.0.0.1:8443')
 SCREENS = os.environ.get('ORLIMAR_SCREENS', '/tmp/page-screens')
+BROWSER = os.environ.get('ORLIMAR_BROWSER', 'chromium')
+WEBKIT = BROWSER == 'webkit'
 DESKTOP = (1280, 800)
 PHONE = (360, 740)
+# Screenshots of each browser apart: webkit-desktop-ledger.png beside desktop-ledger.png.
+SHOT_PREFIX = 'webkit-' if WEBKIT else ''
 
 failures = []
 
@@ -45,6 +55,10 @@ def finish():
 
 
 def browser(size=DESKTOP):
+    return webkit_browser(size) if WEBKIT else chromium_browser(size)
+
+
+def chromium_browser(size):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for arg in ('--headless=new', '--ignore-certificate-errors', '--disable-gpu', '--disable-dev-shm-usage',
@@ -57,6 +71,75 @@ def browser(size=DESKTOP):
     driver.set_script_timeout(120)
     resize(driver, size)
     return driver
+
+
+def own_display():
+    """An Xvfb display of the script's own (never the desktop's), gone at exit."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1600x1200x24', '-nolisten', 'tcp',
+                             '-noreset'], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b''
+    while not number.endswith(b'\n'):
+        piece = os.read(read, 16)
+        if not piece:
+            raise RuntimeError('Xvfb did not start')
+        number += piece
+    os.close(read)
+
+    def stop():
+        xvfb.terminate()
+        xvfb.wait(10)
+    atexit.register(stop)
+    return ':' + number.decode().strip()
+
+
+# WebKitGTK's MiniBrowser, in the folder of whichever WebKitGTK API Debian ships.
+MINIBROWSER = (sorted(glob.glob('/usr/lib/*/webkit2gtk-4.*/MiniBrowser')) or ['MiniBrowser'])[-1]
+
+
+def webkit_browser(size):
+    """MiniBrowser driven by WebKitWebDriver: --automation lets the driver
+    control it, and the driver needs the binary named once arguments are given.
+    The test server's certificate is self-signed: the W3C capability
+    acceptInsecureCerts makes the driver's browser take it."""
+    from selenium.webdriver.webkitgtk.options import Options
+    os.environ['DISPLAY'] = own_display()
+    os.environ.pop('WAYLAND_DISPLAY', None)
+    options = Options()
+    options.binary_location = MINIBROWSER
+    options.add_argument('--automation')
+    options.set_capability('acceptInsecureCerts', True)
+    driver = webdriver.WebKitGTK(executable_path='/usr/bin/WebKitWebDriver', options=options)
+    driver.set_script_timeout(120)
+    watch_errors(driver)
+    resize(driver, size)
+    return driver
+
+
+# WebKit's driver keeps no console log: each page loaded gets listeners that
+# keep its script errors (those before the listeners are set show as a page
+# that does not work).
+KEEP_ERRORS = """
+  if (!window.__pageErrors) {
+    window.__pageErrors = [];
+    window.addEventListener('error', (e) => window.__pageErrors.push(String(e.message || e.type)));
+    window.addEventListener('unhandledrejection', (e) => window.__pageErrors.push('rejected: ' + String(e.reason)));
+    document.addEventListener('securitypolicyviolation', (e) => window.__pageErrors.push('refused: ' + e.blockedURI));
+  }"""
+
+
+def watch_errors(driver):
+    for name in ('get', 'refresh', 'back', 'forward'):
+        navigate = getattr(driver, name)
+
+        def then_watch(*args, navigate=navigate):
+            kept = driver.execute_script('return window.__pageErrors || []')
+            driver.__dict__.setdefault('kept_errors', []).extend(kept)
+            navigate(*args)
+            driver.execute_script(KEEP_ERRORS)
+        setattr(driver, name, then_watch)
+    driver.kept_errors = []
 
 
 def resize(driver, size):
@@ -77,11 +160,17 @@ def wait(driver, condition, what, timeout=30):
 
 def js_errors(driver):
     """Errors the page's scripts logged (the CSP's refusals among them)."""
-    # A 401 before signing in, and the 400 and 403 a test asks for on purpose,
-    # are answers, not errors; a missing file (404) or a refused script is one.
-    expected = ('status of 401', 'status of 403', 'status of 400')
+    # A 401 before signing in, and the 400, 403, 429 (a sign-in locked) and
+    # 404 (a product no shop has) a test asks for on purpose, are answers, not
+    # errors; a missing file or a refused script is one.
+    if WEBKIT:
+        return driver.kept_errors + driver.execute_script('return window.__pageErrors || []')
+    expected = ('status of 401', 'status of 403', 'status of 400', 'status of 429')
+
+    def answer(message):
+        return any(x in message for x in expected) or ('status of 404' in message and '/api/inquiry/' in message)
     return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE' and 'favicon' not in e['message']
-            and not any(x in e['message'] for x in expected)]
+            and not answer(e['message'])]
 
 
 def retype(element, text='', *then):
@@ -168,7 +257,7 @@ def grid_rows(driver, grid_scroll):
 
 def screenshot(driver, name):
     os.makedirs(SCREENS, exist_ok=True)
-    driver.save_screenshot(os.path.join(SCREENS, name + '.png'))
+    driver.save_screenshot(os.path.join(SCREENS, SHOT_PREFIX + name + '.png'))
 
 
 def direct_client():
@@ -195,3 +284,49 @@ def direct_get(opener, path):
 
 def wait_seconds(seconds):
     time.sleep(seconds)
+
+
+def download(driver, link):
+    """A file the page links to, fetched through the browser's own session: its bytes."""
+    import base64
+    text = driver.execute_async_script("""
+      const done = arguments[arguments.length - 1];
+      fetch(arguments[0], {credentials: 'same-origin'}).then(r => r.arrayBuffer()).then(b => {
+        const u = new Uint8Array(b);
+        let s = '';
+        for (let i = 0; i < u.length; i += 0x8000) s += String.fromCharCode.apply(null, u.subarray(i, i + 0x8000));
+        done(btoa(s));
+      }).catch(e => done(''));
+    """, link)
+    return base64.b64decode(text)
+
+
+def pdf_pages(data):
+    """The text of each page of a PDF, as pdftotext reads it."""
+    text = subprocess.run(['pdftotext', '-layout', '-', '-'], input=data, capture_output=True, check=False).stdout.decode()
+    pages = text.split('\f')
+    return pages[:-1] if pages and not pages[-1].strip() else pages
+
+
+def xlsx_rows(data):
+    """Every row of a workbook's sheet, as openpyxl reads its values."""
+    import io
+    import openpyxl
+    sheet = openpyxl.load_workbook(io.BytesIO(data)).active
+    return [list(r) for r in sheet.iter_rows(values_only=True)]
+
+
+def cell_matches(value, shown):
+    """A workbook's cell against the text the grid shows: numbers and dates as
+    Excel keeps them, texts as they are."""
+    import datetime
+    if value is None:
+        return shown == ''
+    if isinstance(value, datetime.datetime):
+        return shown != '' and value.strftime('%Y/%m/%d %H:%M:%S').startswith(shown)
+    if isinstance(value, (int, float)):
+        try:
+            return float(shown.replace(',', '')) == float(value)
+        except ValueError:
+            return False
+    return str(value) == shown

@@ -9,6 +9,7 @@ import threading
 import time
 from urllib.parse import urlparse
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -98,8 +99,20 @@ try:
     screenshot(driver, 'desktop-long-query')
     driver.find_element(By.CSS_SELECTOR, '#busy button').click()
     wait(driver, lambda d: not shown(d, '#busy'), '取消 ends the wait')
-    check('查詢已取消' in driver.find_element(By.ID, 'strip').text, 'the strip says the query was cancelled')
+    cancelled = f'存量明細（{PRODUCT}）查詢已取消'
+    check(driver.find_element(By.ID, 'strip').text == cancelled,
+          f'the strip says which inquiry of which product was cancelled: {driver.find_element(By.ID, "strip").text}')
     check(driver.find_element(By.ID, 'product').is_enabled(), 'the page stays usable')
+    check(not driver.find_elements(By.CSS_SELECTOR, '#panel-ledger .exports a'), 'nothing cancelled to export')
+    # Esc cancels as 取消 does.
+    driver.find_element(By.ID, 'tab-sales').click()
+    wait_for_answer(driver, 'sales', PRODUCT)
+    driver.find_element(By.ID, 'tab-ledger').click()
+    wait(driver, lambda d: shown(d, '#busy'), 'the long query runs again')
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    wait(driver, lambda d: not shown(d, '#busy'), 'Esc ends the wait')
+    check(driver.find_element(By.ID, 'strip').text == cancelled, 'Esc: the strip says what was cancelled')
+    screenshot(driver, 'desktop-cancelled')
 
     # --- the connection lost and found ------------------------------------------------------
     driver.find_element(By.ID, 'tab-sales').click()

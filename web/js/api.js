@@ -65,5 +65,7 @@ export function inquiryQuery(product, options = {}) {
 }
 
 export const inquiryPath = (name, product, options) => `/api/inquiry/${name}?${inquiryQuery(product, options)}`;
-export const exportPath = (name, kind, product, options) =>
-  `/api/export/${name}.${kind}?${inquiryQuery(product, options)}`;
+// view: the grid's filter and sort ({filter, from, to, sort, desc}), so the
+// file holds the rows shown in the order shown.
+export const exportPath = (name, kind, product, options, view = {}) =>
+  `/api/export/${name}.${kind}?${inquiryQuery(product, { ...options, ...view })}`;

@@ -4,7 +4,8 @@
 // month or by day.
 
 const DAY_MS = 24 * 60 * 60 * 1000;
-const COLOURS = ['#1f5fa8', '#b3541e', '#2e7d32', '#7b3fa0'];
+// One colour a series, each told from the others also in grey print.
+const COLOURS = ['#1f5fa8', '#b3541e', '#2e7d32', '#7b3fa0', '#c49a00'];
 let loading = null;
 
 function loadChartJs() {
@@ -33,6 +34,14 @@ function loadChartJs() {
 const dateMs = (text) => {
   const m = /^(\d{4})\/(\d{2})\/(\d{2})/.exec(text || '');
   return m ? Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])) : NaN;
+};
+
+// A day of the month's grid that the calendar has (the grid keeps 31 rows a month).
+const isRealDay = (text) => {
+  const m = /^(\d{4})\/(\d{2})\/(\d{2})$/.exec(text || '');
+  if (!m) return true;
+  const d = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  return d.getUTCMonth() === Number(m[2]) - 1;
 };
 
 const dateText = (ms) => {
@@ -129,9 +138,42 @@ export class StockChart {
     this.chart = null;
     this.host.hidden = true;
   }
+
+  redraw() {
+    redraw(this.chart);
+  }
 }
 
-// Bars of the yearly sales: one group a row (month or day), one bar a figure.
+// A chart drawn again at its canvas's size once its tab shows: a canvas
+// sized while hidden (WebKit) stays blank until then.
+function redraw(chart) {
+  if (!chart) return;
+  requestAnimationFrame(() => {
+    chart.resize();
+    chart.update('none');
+  });
+}
+
+// The yearly table as the chart draws it: a bar a quantity, a group a month
+// or a day the calendar has; a price (the days' 門市售價) a line on an axis
+// of its own, so that quantities of a few keep their height beside it.
+export function yearSeries(table) {
+  const rows = table.rows.filter((r) => isRealDay(r[0]));
+  const datasets = table.titles.slice(1).map((name, i) => {
+    const price = name.includes('價');
+    const colour = COLOURS[i % COLOURS.length];
+    // A day without a till sale has no price (the grid says 0): a gap in the line, not a fall to nought.
+    const data = rows.map((r) => {
+      const v = Number(String(r[i + 1]).replace(/,/g, '')) || 0;
+      return price && v === 0 ? null : v;
+    });
+    return price
+      ? { type: 'line', label: name, data, yAxisID: 'price', borderColor: colour, backgroundColor: colour, spanGaps: true }
+      : { type: 'bar', label: name, data, yAxisID: 'y', backgroundColor: colour };
+  });
+  return { labels: rows.map((r) => r[0]), datasets };
+}
+
 export class YearChart {
   constructor(host) {
     this.host = host;
@@ -140,20 +182,19 @@ export class YearChart {
   }
 
   async show(table, title) {
-    const labels = table.rows.map((r) => r[0]);
-    const datasets = table.titles.slice(1).map((name, i) => ({
-      label: name,
-      data: table.rows.map((r) => Number(r[i + 1]) || 0),
-      backgroundColor: COLOURS[i % COLOURS.length],
-    }));
+    const { labels, datasets } = yearSeries(table);
     this.host.hidden = labels.length === 0;
     if (!labels.length) return;
     const Chart = await loadChartJs();
     if (this.chart) this.chart.destroy();
+    const scales = { y: { beginAtZero: true, title: { display: true, text: '數量' } } };
+    if (datasets.some((d) => d.yAxisID === 'price')) {
+      scales.price = { position: 'right', beginAtZero: true, grid: { drawOnChartArea: false }, title: { display: true, text: '售價' } };
+    }
     this.chart = new Chart(this.canvas, {
       type: 'bar',
       data: { labels, datasets },
-      options: { ...baseOptions(), plugins: { ...baseOptions().plugins, title: { display: true, text: title } } },
+      options: { ...baseOptions(), scales, plugins: { ...baseOptions().plugins, title: { display: true, text: title } } },
     });
   }
 
@@ -161,5 +202,9 @@ export class YearChart {
     if (this.chart) this.chart.destroy();
     this.chart = null;
     this.host.hidden = true;
+  }
+
+  redraw() {
+    redraw(this.chart);
   }
 }

@@ -2,7 +2,7 @@
 // striped rows, a click on a title sorts (a second click reverses), and a
 // filter. Only the rows in view are in the page (each row one fixed height),
 // so 100 000 rows scroll and filter as quickly as 100.
-import { RowMatcher } from './row_filter.js';
+import { dateBound, RowMatcher } from './row_filter.js';
 import { sortedOrder } from './sorting.js';
 
 const OVERSCAN = 8;
@@ -102,7 +102,7 @@ export class Grid {
     const head = element('thead');
     const titleRow = element('tr');
     titleRow.setAttribute('aria-rowindex', '1');
-    this.titleCells = table.titles.map((title, c) => {
+    this.titleCells = this.titles().map((title, c) => {
       const th = element('th');
       th.scope = 'col';
       const button = element('button', 'sort');
@@ -177,6 +177,30 @@ export class Grid {
   // Every row shown now, in order (for printing).
   shownRows() {
     return Array.from(this.view, (r) => this.table.rows[r]);
+  }
+
+  // The titles the grid shows: the words a file of it carries, where the
+  // server gives them (the till lines), else the table's own.
+  titles() {
+    return this.table ? this.table.exportTitles ?? this.table.titles : [];
+  }
+
+  // The filter and sort of the rows shown, as an export's address takes them,
+  // so the file holds these rows in this order. Date bounds go only where the
+  // grid has dates and only when they are dates, as they apply here.
+  viewQuery() {
+    const q = {};
+    const c = this.criteria;
+    if (c.text.trim() !== '') q.filter = c.text;
+    if (this.hasDateColumn()) {
+      if (dateBound(c.from) !== '') q.from = c.from;
+      if (dateBound(c.to) !== '') q.to = c.to;
+    }
+    if (this.sort) {
+      q.sort = this.sort.column;
+      if (this.sort.descending) q.desc = true;
+    }
+    return q;
   }
 
   rowHeight() {

@@ -1,7 +1,7 @@
 // The inquiry page: signs in, then shows the window's product bar, its tabs
 // (those the account may run) and the strip, and keeps the place in the
 // address so it can be reloaded, shared and walked with back and forward.
-import { call, SignedOut, Unreachable } from './api.js';
+import { call, ServerError, SignedOut, Unreachable } from './api.js';
 import { Busy } from './busy.js';
 import { Connection } from './connection.js';
 import { FindList } from './find.js';
@@ -13,6 +13,14 @@ import { showSignIn } from './signin.js';
 import { Tabs } from './tabs.js';
 
 const $ = (id) => document.getElementById(id);
+
+// A key that names no product (no name, no id other than the key) and finds
+// no rows, as the window tells an unknown key. The inquiries that need the
+// product (the ledger, the summary) refuse it themselves, with 404.
+function isUnknownProduct(answers) {
+  const p = answers[0].product;
+  return p.name === '' && p.id === p.key && answers.every((a) => a.tables[a.tables.length - 1].rows.length === 0);
+}
 
 class Page {
   constructor() {
@@ -54,6 +62,12 @@ class Page {
       $('scan').hidden = false;
       $('scan').addEventListener('click', () => scanner.start());
     }
+    // Esc cancels a running query, as 取消 does (unless a list took the key).
+    document.addEventListener('keydown', (e) => {
+      if (e.key !== 'Escape' || e.defaultPrevented || !this.busy.controller) return;
+      e.preventDefault();
+      this.busy.cancel();
+    });
     window.addEventListener('popstate', () => {
       if (this.begun) this.place(readAddress(location));
     });
@@ -117,10 +131,17 @@ class Page {
     this.active = panel;
     for (const p of this.panels.values()) p.section.hidden = p !== panel;
     this.tabs.select(panel.name);
+    panel.wasShown();
     if (panel.name === 'store-sales') this.loadWarehouses(panel);
     const a = panel.answers[0];
-    if (a) this.productName.value = a.product.name;
+    if (a) this.showName(a.product);
     this.showStrip();
+  }
+
+  // The name box: the name of the product an answer is of ('' for none).
+  showName(product) {
+    this.productName.value = product ? product.name : '';
+    this.namedKey = product ? product.key : null;
   }
 
   async loadWarehouses(panel) {
@@ -175,8 +196,10 @@ class Page {
     const key = this.keyOf(panel);
     const controller = this.busy.start(panel.caption);
     this.pending = () => this.run(panel);
-    panel.cancelled = false;
+    panel.cancelled = null;
     panel.failed = false;
+    panel.failure = '';
+    panel.notFound = false;
     panel.running = controller;
     panel.section.setAttribute('aria-busy', 'true');
     try {
@@ -186,17 +209,40 @@ class Page {
       panel.shownKey = key;
       panel.show(answers);
       performance.mark('orlimar:rows');
-      if (panel === this.active) this.productName.value = answers[0].product.name;
+      if (isUnknownProduct(answers)) {
+        // No product has the key and nothing was found under it: said as the
+        // window says it, with no rows or files of it.
+        panel.dropAnswers();
+        panel.notFound = true;
+        panel.failure = `查無此商品：${product}`;
+        if (panel === this.active) this.showName(null);
+      } else if (panel === this.active) {
+        this.showName(answers[0].product);
+      }
       this.pending = null;
     } catch (e) {
       if (e.name === 'AbortError') {
         if (controller.byUser) {
-          panel.cancelled = true;
+          // Said as what was asked: which tab, which product. Its rows are
+          // gone, and with them what a print or file would label.
+          panel.cancelled = { caption: panel.caption, product };
           panel.shownKey = null;
+          panel.dropAnswers();
           panel.emptyRows();
+          if (panel === this.active && this.namedKey !== product) this.showName(null);
           this.pending = null;
         }
         return;
+      }
+      if (!(e instanceof Unreachable) && !(e instanceof SignedOut)) {
+        // A refusal of the server: the tab shows no answer of the product
+        // before. No such product: the name box names none either.
+        panel.dropAnswers();
+        panel.failure = e.message;
+        if (e instanceof ServerError && e.status === 404) {
+          panel.notFound = true;
+          if (panel === this.active) this.showName(null);
+        }
       }
       panel.shownKey = e instanceof Unreachable ? null : key;
       this.failed(e, panel, () => this.run(panel));
@@ -239,7 +285,7 @@ class Page {
     $('app').hidden = true;
     $('panels').replaceChildren();
     this.panels.clear();
-    this.productName.value = '';
+    this.showName(null);
     showSignIn($('signin-page'), async () => {
       try {
         this.begin(await call('/api/me'));
@@ -256,6 +302,8 @@ class Page {
     } catch {
       // signed out all the same on this side
     }
+    // A phone the shop shares: the next person types their own account.
+    $('signin-name').value = '';
     this.signedOut();
   }
 
@@ -277,8 +325,9 @@ class Page {
       parts.push(`${a.ms} ms`);
       parts.push(`查詢於 ${a.ranAt}`);
     }
-    if (panel.cancelled) parts.push('查詢已取消');
-    else if (panel.failed) parts.push('查詢失敗');
+    if (panel.cancelled) parts.push(`${panel.cancelled.caption}（${panel.cancelled.product}）查詢已取消`);
+    else if (panel.notFound) parts.push(panel.failure);
+    else if (panel.failed) parts.push(panel.failure ? `查詢失敗：${panel.failure}` : '查詢失敗');
     const typed = this.productBox.value;
     const stale = a && typed !== '' && typed !== a.product.key;
     if (stale) parts.push(`商品框已改為「${typed}」，按 Enter 查詢`);

@@ -3,7 +3,7 @@
 import { exportPath, inquiryPath } from './api.js';
 import { StockChart, YearChart } from './charts.js';
 import { Grid } from './grid.js';
-import { isDateBoundValid } from './row_filter.js';
+import { filterLine, isDateBoundValid } from './row_filter.js';
 
 const RUN_CAPTION = { summary: '檢視資料', ledger: '展示', 'store-sales': '門市查詢' };
 const EXPORTS = [
@@ -79,7 +79,11 @@ class Panel {
   }
 
   addGrid(label) {
-    const grid = new Grid(label, () => this.hooks.counts(this));
+    // A filter or a sort changes what the exports hold as well as the strip.
+    const grid = new Grid(label, () => {
+      this.updateExports();
+      this.hooks.counts(this);
+    });
     this.grids.push(grid);
     return grid;
   }
@@ -96,9 +100,10 @@ class Panel {
     return [inquiryPath(this.name, product, options)];
   }
 
+  // One set of links an answer: the grid whose rows its files hold.
   exportSets() {
     const a = this.answers[0];
-    return a ? [{ name: this.name, product: a.product.key, options: this.apiOptions(a), title: '' }] : [];
+    return a ? [{ name: this.name, product: a.product.key, options: this.apiOptions(a), title: '', grid: this.grids[0] }] : [];
   }
 
   // The options an answer ran with, as the API takes them again: only those
@@ -122,20 +127,39 @@ class Panel {
     this.failed = false;
     this.render(answers);
     this.exports.replaceChildren();
+    this.links = [];
     for (const set of this.exportSets()) {
       const group = element('span', 'export-set');
       group.append(element('span', 'label-text', set.title ? `匯出${set.title}` : '匯出'));
       for (const [kind, text] of EXPORTS) {
         const a = element('a', 'button', text);
-        a.href = exportPath(set.name, kind, set.product, set.options);
         a.setAttribute('download', '');
         a.setAttribute('aria-label', `匯出${set.title}${text}`);
         group.append(a);
+        this.links.push({ a, kind, set });
       }
       this.exports.append(group);
     }
     this.filter();
+    this.updateExports();
   }
+
+  // The links name the grid's filter and sort: a file holds the rows shown.
+  updateExports() {
+    for (const { a, kind, set } of this.links ?? []) {
+      a.href = exportPath(set.name, kind, set.product, set.options, set.grid ? set.grid.viewQuery() : {});
+    }
+  }
+
+  // No answer to label a file or a print by (a cancelled or refused run).
+  dropAnswers() {
+    this.answers = [];
+    this.links = [];
+    this.exports.replaceChildren();
+  }
+
+  // The tab is shown again: a chart drawn while it was hidden is drawn anew.
+  wasShown() {}
 
   render(answers) {
     this.mainGrid().setTable(answers[0].tables[answers[0].tables.length - 1]);
@@ -151,6 +175,7 @@ class Panel {
     this.error.textContent = text;
     this.error.hidden = false;
     this.failed = true;
+    this.links = [];
     this.exports.replaceChildren();
     this.emptyRows();
   }
@@ -177,9 +202,21 @@ class Panel {
     return this.filterText.value.trim() !== '' || this.filterFrom.value.trim() !== '' || this.filterTo.value.trim() !== '';
   }
 
-  // Every table shown, for printing.
+  // Every table shown, for printing: its rows as the grid shows them and the
+  // filter that chose them.
   printedTables() {
-    return this.grids.filter((g) => g.table).map((g) => ({ titles: g.table.titles, types: g.table.types, rows: g.shownRows() }));
+    const criteria = { text: this.filterText.value, from: this.filterFrom.value, to: this.filterTo.value };
+    return this.grids
+      .filter((g) => g.table)
+      .map((g) => {
+        const rows = g.shownRows();
+        return {
+          titles: g.titles(),
+          types: g.table.types,
+          rows,
+          filter: filterLine(criteria, g.hasDateColumn(), rows.length, g.table.rows.length),
+        };
+      });
   }
 }
 
@@ -310,6 +347,10 @@ class SummaryPanel extends Panel {
     super.emptyRows();
     this.chart.clear();
   }
+
+  wasShown() {
+    this.chart.redraw();
+  }
 }
 
 // 年度銷售: a year's months, and the days of a month chosen.
@@ -356,7 +397,11 @@ class YearlyPanel extends Panel {
   setOptions(o) {
     if (o.month) {
       this.year.value = o.month.slice(0, 4);
-      this.month.value = o.month.slice(5, 7);
+      const month = o.month.slice(5);
+      // A month an address names stays asked for even when the list lacks it
+      // (2008/13): the server says what is wrong with it.
+      if (![...this.month.options].some((m) => m.value === month)) this.month.append(new Option(`${month} 月`, month));
+      this.month.value = month;
     } else {
       if (o.year) this.year.value = o.year;
       this.month.value = '';
@@ -375,6 +420,7 @@ class YearlyPanel extends Panel {
       product: a.product.key,
       options: this.apiOptions(a),
       title: i ? '各日' : '各月',
+      grid: i ? this.daysPart.grid : this.monthsPart.grid,
     }));
   }
 
@@ -399,6 +445,11 @@ class YearlyPanel extends Panel {
     super.emptyRows();
     this.monthsPart.chart.clear();
     this.daysPart.chart.clear();
+  }
+
+  wasShown() {
+    this.monthsPart.chart.redraw();
+    this.daysPart.chart.redraw();
   }
 }
 

@@ -4,13 +4,15 @@
 const OPTION_NAMES = ['warehouse', 'all', 'year', 'month'];
 
 // {product, inquiry, options} of an address; product '' and inquiry null at '/'.
+// Each part keeps its place: in "/p//receiving" the product is empty, and
+// "receiving" is the tab, never a product.
 export function readAddress(location) {
-  const parts = location.pathname.split('/').filter((p) => p !== '');
+  const parts = location.pathname.split('/').slice(1);
   const place = { product: '', inquiry: null, options: {} };
   if (parts[0] === 'p') {
     try {
       place.product = parts[1] !== undefined ? decodeURIComponent(parts[1]) : '';
-      place.inquiry = parts[2] !== undefined ? decodeURIComponent(parts[2]) : null;
+      place.inquiry = parts[2] ? decodeURIComponent(parts[2]) : null;
     } catch {
       // a hand-made address with a broken escape: start empty
     }
@@ -21,8 +23,9 @@ export function readAddress(location) {
   return place;
 }
 
+// No product, no place to keep: the bare address.
 export function addressOf({ product, inquiry, options = {} }) {
-  if (!product && !inquiry) return '/';
+  if (!product) return '/';
   let path = `/p/${encodeURIComponent(product)}`;
   if (inquiry) path += `/${encodeURIComponent(inquiry)}`;
   const query = new URLSearchParams();

@@ -102,3 +102,20 @@ export class RowMatcher {
     return out.subarray(0, n);
   }
 }
+
+// The line a filtered grid's print and files carry, as the window's:
+// "篩選：進貨 · 2008/01–2008/03 · 30 / 740 筆"; '' when nothing is filtered.
+// Date bounds count only where the grid has dates.
+export function filterLine({ text = '', from = '', to = '' }, hasDates, shown, total) {
+  const low = hasDates ? dateBound(from) : '';
+  const high = hasDates ? dateBound(to) : '';
+  const needle = text.trim();
+  if (!needle && !low && !high) return '';
+  const parts = [];
+  if (needle) parts.push(needle);
+  if (low && high) parts.push(`${low}–${high}`);
+  else if (low) parts.push(`${low} 起`);
+  else if (high) parts.push(`至 ${high}`);
+  parts.push(`${shown} / ${total} 筆`);
+  return `篩選：${parts.join(' · ')}`;
+}

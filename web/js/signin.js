@@ -21,9 +21,8 @@ export function showSignIn(page, onSignedIn) {
       password.value = '';
       onSignedIn(who);
     } catch (e) {
-      if (e instanceof ServerError && e.status === 429) {
-        error.textContent = `${e.message}${e.retryAfter ? `（請 ${e.retryAfter} 秒後再試）` : ''}`;
-      } else if (e instanceof ServerError || e instanceof Unreachable) {
+      // A lockout's message says the wait itself ("請 45 秒後再試").
+      if (e instanceof ServerError || e instanceof Unreachable) {
         error.textContent = e.message;
       } else {
         error.textContent = String(e.message || e);
