@@ -106,15 +106,18 @@ private:
     QString output_;
 };
 
+// scripts/install brings the browsers: under CI a missing one is a broken
+// install step, not a reason to pass with the page untested.
+#define MISSING_BROWSER(what)                                                                 \
+    do {                                                                                 \
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << (what);       \
+        GTEST_SKIP() << (what);                                                          \
+    } while (false)
+
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // scripts/install brings the browser: under CI a missing one is a broken
-        // install step, not a reason to pass without the page tested.
-        if (!browserInstalled()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "chromium, chromedriver or /usr/bin/python3 missing";
-            GTEST_SKIP() << "chromium, chromedriver or /usr/bin/python3 missing";
-        }
+        if (!browserInstalled()) MISSING_BROWSER("chromium, chromedriver or /usr/bin/python3 missing");
         plantOneOfEach(f.database, today);
         // More sales, so that sorting and filtering have rows to order: the
         // quantities sort differently as numbers and as texts.
@@ -155,7 +158,7 @@ TEST_F(PageTest, AManagerWalksEveryTab) {
 // The same walk in WebKit: what iPhones run (charts drawn again, the phone's
 // layout, exports and print of what the grid shows) holds there too.
 TEST_F(PageTest, AManagerWalksEveryTabInWebKit) {
-    if (!webkitInstalled()) GTEST_SKIP() << "WebKitWebDriver, its MiniBrowser or Xvfb missing";
+    if (!webkitInstalled()) MISSING_BROWSER("WebKitWebDriver, its MiniBrowser or Xvfb missing");
     ServerProcess server(f.settings.path());
     BrowserScript script(QStringLiteral("page_tour.py"), server.port(), {QStringLiteral("ORLIMAR_BROWSER=webkit")});
     EXPECT_EQ(script.finish(), 0) << script.output();

@@ -235,16 +235,12 @@ try:
     wait(driver, lambda d: d.execute_script("return [...performance.getEntriesByType('resource')].some(e => "
                                             "e.name.includes('month=2008%2F13'))"), 'the page asks for 2008/13 as it is')
     status, refused = api(driver, f'/api/inquiry/yearly?product={PRODUCT}&month=2008%2F13')
-    if status == 400:
-        wait(driver, lambda d: shown(d, '#panel-yearly .error'), 'a month that does not exist is refused')
-        said = driver.find_element(By.CSS_SELECTOR, '#panel-yearly .error').text
-        check(said == refused['error'] and refused['error'] in strip_text(driver),
-              f'the refused month in the server\'s words, in the tab and the strip: {said}')
-        screenshot(driver, 'desktop-yearly-bad-month')
-    else:
-        # LEAD: the server still answers 2008/13 with days; once it answers 400,
-        # the branch above checks the page says so (nothing to change here).
-        print(f'PENDING the server answers {status} for month 2008/13: the page\'s refusal is not checked yet', flush=True)
+    check(status == 400, f'the server refuses month 2008/13: {status}')
+    wait(driver, lambda d: shown(d, '#panel-yearly .error'), 'a month that does not exist is refused')
+    said = driver.find_element(By.CSS_SELECTOR, '#panel-yearly .error').text
+    check(said == refused['error'] and refused['error'] in strip_text(driver),
+          f'the refused month in the server\'s words, in the tab and the strip: {said}')
+    screenshot(driver, 'desktop-yearly-bad-month')
 
     # --- options and exports ------------------------------------------------------------
     choose_tab(driver, 'purchases')
