@@ -6,6 +6,7 @@
 #include "every_table_rows.h"
 #include "report_process.h"
 #include "support/server_process.h"
+#include "support/shop_certificate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,5 +168,19 @@ TEST_F(PageTest, LongQueriesAndLostConnections) {
     ASSERT_TRUE(script.waitForLine(QStringLiteral("START SERVER"))) << script.output();
     server = std::make_unique<ServerProcess>(f.settings.path(), QStringList{QStringLiteral("Port=%1").arg(port)});
     ASSERT_EQ(server->port(), port);
+    EXPECT_EQ(script.finish(), 0) << script.output();
+}
+
+// The page as the shop's app, in a browser that trusts the shop CA and
+// nothing else: installable, its cache the page's own files and no answer,
+// /ca at phone and desktop size, and with the server stopped the page still
+// opens and says the server cannot be reached.
+TEST_F(PageTest, ThePageIsAnAppThatOpensWithTheServerStopped) {
+    const testsupport::ShopCertificate shop(f.settings.path());
+    auto server = std::make_unique<ServerProcess>(f.settings.path(), shop.serverIni());
+    BrowserScript script(QStringLiteral("page_app.py"), server->port(), {QStringLiteral("ORLIMAR_SHOP_CA=") + shop.ca()});
+    ASSERT_TRUE(script.waitForLine(QStringLiteral("STOP SERVER"))) << script.output();
+    server->stop();
+    server.reset();
     EXPECT_EQ(script.finish(), 0) << script.output();
 }
