@@ -97,12 +97,11 @@ HttpResponse shopCaPage(const std::string& host, const std::string& caPem) {
 </html>
 )";
     } else {
-        html += R"(<p>這台查詢伺服器的憑證由本店自己的「商店憑證」簽發。每支手機、每台電腦只要信任商店憑證一次，
-開啟商品查詢就不再出現安全性警告，也能把它加到主畫面當成 App 使用。</p>
+        html += R"(<p>這台查詢伺服器的憑證由本店自己的「商店憑證」簽發。每支手機、每台電腦只要信任商店憑證一次，開啟商品查詢就不再出現安全性警告，也能把它加到主畫面當成 App 使用。</p>
 <section class="get">
 <div class="qr">)" + qrCodeSvg(address) + R"(</div>
-<div>
-<p>用手機相機掃描左邊的條碼，開啟這一頁：<br><code>)" + escaped(address) + R"(</code></p>
+<div class="steps">
+<p>用手機相機掃描這個 QR 碼，開啟這一頁：<br><code>)" + escaped(address) + R"(</code></p>
 <p>第一次開啟時瀏覽器會警告「連線不是私人連線」，請選「進階」→「繼續前往」，下載商店憑證後就不會再出現。</p>
 <p><a class="button" href=")" + kDownload + R"(" download="orlimar-shop-ca.crt">下載商店憑證</a></p>
 <p class="fingerprint">憑證指紋 (SHA-256)：<br><code>)" + escaped(certificateFingerprint(caPem)) + R"(</code></p>

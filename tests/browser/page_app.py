@@ -117,6 +117,9 @@ try:
     driver.get(URL + '/ca')
     check('信任商店憑證' in driver.find_element(By.TAG_NAME, 'h1').text, '/ca opens without signing in')
     check(driver.find_elements(By.CSS_SELECTOR, '.qr svg path'), '/ca shows the QR code')
+    # The check above is a real one: a page without a manifest fails it.
+    errors = driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}).get('installabilityErrors')
+    check(errors, f'a page without the manifest is not installable ({errors})')
     for name, size in (('ca-phone', PHONE), ('ca-desktop', DESKTOP)):
         resize(driver, size)
         wide = driver.execute_script('return document.documentElement.scrollWidth <= window.innerWidth')
