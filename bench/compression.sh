@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # bench/compression.sh [LINES...]: bytes on the wire of the stock ledger of
-# B0001 with LINES movements (20000 and 73652 by default) through
+# B0001 with LINES movements (20000 and 83500 by default: ledgers of some
+# 17 600 and 73 700 rows) through
 # orlimar-server, plain and gzipped (Accept-Encoding: gzip, br), as JSON and as
 # a CSV export (goal: gzipped at most a fifth of plain), with the time each
 # takes over a 10 Mbit/s link as curl's rate limit makes it (no added round
@@ -10,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-/tmp/build-bench-compression}
 counts=("$@")
-[ ${#counts[@]} -eq 0 ] && counts=(20000 73652)
-lines=${counts[0]}
+[ ${#counts[@]} -eq 0 ] && counts=(20000 83500)
+lines=${counts[0]}  # the first database, made by build_and_make_database
 . bench/bench_database.sh
 build_and_make_database orlimar-server
 state=$(mktemp -d)
@@ -27,15 +28,18 @@ set_up_server
 
 fetch() {  # TARGET ENCODING RATE: bytes received, seconds
     curl -sS --cacert "$state/server.crt" -b "$state/cookies" -o /dev/null -H "Accept-Encoding: $2" \
-        ${3:+--limit-rate "$3"} -w '%{size_download} %{time_total}' "https://127.0.0.1:$port$1"
+        ${3:+--limit-rate "$3"} -w '%{size_download} %{time_total}\n' "https://127.0.0.1:$port$1"
 }
 
 printf '%-8s %-6s %12s %12s %7s %12s %12s\n' lines answer plain gzip ratio "plain 10M s" "gzip 10M s"
 for n in "${counts[@]}"; do
-    db=$state/bench-$n.fdb
-    echo "creating a database with $n movements of B0001 ..." >&2
-    demo/make_demo_db.sh "$db" "$build/demo/orlimar_demo_gen" --bench "$n" >/dev/null
-    printf '[Quenlo]\nDatabase=%s\n' "$db" > "$settings/connections.ini"
+    database=$db  # the first count's, made above
+    if [ "$n" != "$lines" ]; then
+        database=$state/bench-$n.fdb
+        echo "creating a database with $n movements of B0001 ..." >&2
+        demo/make_demo_db.sh "$database" "$build/demo/orlimar_demo_gen" --bench "$n" >/dev/null
+    fi
+    printf '[Quenlo]\nDatabase=%s\n' "$database" > "$settings/connections.ini"
     chmod 600 "$settings/connections.ini"
     start_server
     curl -sS --cacert "$state/server.crt" -c "$state/cookies" -o /dev/null -H 'Content-Type: application/json' \
@@ -43,8 +47,8 @@ for n in "${counts[@]}"; do
     rows=$(curl -sS --cacert "$state/server.crt" -b "$state/cookies" "https://127.0.0.1:$port/api/inquiry/ledger?product=B0001" |
            python3 -c 'import json,sys; print(sum(t["rowCount"] for t in json.load(sys.stdin)["tables"]))')
     for kind in json csv; do
-        target=/api/inquiry/ledger?product=B0001
-        [ "$kind" = csv ] && target=/api/export/ledger.csv?product=B0001
+        target="/api/inquiry/ledger?product=B0001"
+        [ "$kind" = csv ] && target="/api/export/ledger.csv?product=B0001"
         read -r plain _ < <(fetch "$target" identity "")
         read -r packed _ < <(fetch "$target" "gzip, br" "")
         read -r _ plain_s < <(fetch "$target" identity 1250000)
