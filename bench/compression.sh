@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # bench/compression.sh [LINES...]: bytes on the wire of the stock ledger of
-# B0001 with LINES movements (20000 and 83500 by default: ledgers of some
-# 17 600 and 73 700 rows) through
-# orlimar-server, plain and gzipped (Accept-Encoding: gzip, br), as JSON and as
-# a CSV export (goal: gzipped at most a fifth of plain), with the time each
-# takes over a 10 Mbit/s link as curl's rate limit makes it (no added round
-# trip time). BUILD_DIR chooses the build folder (default
+# B0001 with LINES movements (20000 and 99000 by default: ledgers of about
+# 17 650 and 73 600 rows) through orlimar-server, plain and gzipped
+# (Accept-Encoding: gzip, br), as JSON and as a CSV export (goal: gzipped at
+# most a fifth of plain), and the whole request's time through a 10 Mbit/s
+# link as curl's rate limit makes one (no added round trip time; the run on
+# the server is in it). BUILD_DIR chooses the build folder (default
 # /tmp/build-bench-compression).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-/tmp/build-bench-compression}
 counts=("$@")
-[ ${#counts[@]} -eq 0 ] && counts=(20000 83500)
+[ ${#counts[@]} -eq 0 ] && counts=(20000 99000)
 lines=${counts[0]}  # the first database, made by build_and_make_database
 . bench/bench_database.sh
 build_and_make_database orlimar-server
