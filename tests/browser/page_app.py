@@ -3,10 +3,12 @@ shop's PC does (the CA in its certificate store, no certificate errors
 ignored): the manifest and the service worker pass Chromium's installability
 check, the cache holds the page's own files and no /api/ answer, /ca reads at
 phone and desktop size, and with the server stopped the page still opens from
-the cache and says the server cannot be reached. The test stops the server
+the cache and says the server cannot be reached; a changed file of the page
+is a new version, which the next visit takes. The test stops the server
 when this prints STOP SERVER.
 
-ORLIMAR_SHOP_CA: the shop CA's certificate (PEM)."""
+ORLIMAR_SHOP_CA: the shop CA's certificate (PEM); ORLIMAR_WEB: the folder of
+the page's files the server serves (a copy this script changes)."""
 import os
 import shutil
 import socket
@@ -65,6 +67,14 @@ def cached_addresses(driver):
     """)
 
 
+def cached_text(driver, path):
+    """The text of a file as the page's cache holds it."""
+    return driver.execute_async_script("""
+      const done = arguments[arguments.length - 1];
+      caches.match(arguments[0]).then(r => r ? r.text() : null).then(done, e => done(String(e)));
+    """, path)
+
+
 def server_gone(port, limit=60):
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
@@ -112,6 +122,28 @@ try:
     for path in ('/', '/js/main.js', '/page.css', '/vendor/chart.js/chart.min.js', '/manifest.webmanifest'):
         check(path in held, f'the cache holds {path}')
     check(not [p for p in held if p.startswith('/api/')], f'the cache holds no /api/ answer ({[p for p in held if "/api/" in p]})')
+
+    # --- a new version of the page: a new cache, taken on the next visit ----------------------------
+    marker = '/* a new version of the page */'
+    with open(os.path.join(os.environ['ORLIMAR_WEB'], 'page.css'), 'a', encoding='utf-8') as css:
+        css.write('\n' + marker + '\n')
+    old = names[0] if names else None
+    driver.get(URL + f'/p/{PRODUCT}/ledger')
+    def page_caches(d):
+        return [n for n in cached_addresses(d) if n.startswith('orlimar-page-')]
+    # Installed beside the old one, then in its place.
+    wait(driver, lambda d: (lambda now: len(now) == 1 and now[0] != old)(page_caches(d)),
+         'the visit after the change brings a new cache in place of the old', 30)
+    now = page_caches(driver)
+    check(len(now) == 1 and now[0] != old, f'the old cache is gone ({old} -> {now})')
+    check(marker in (cached_text(driver, '/page.css') or ''), 'the new cache holds the changed file')
+    driver.get(URL + f'/p/{PRODUCT}/ledger')
+    wait_for_answer(driver, 'ledger', PRODUCT)
+    served = driver.execute_async_script("""
+      const done = arguments[arguments.length - 1];
+      fetch('/page.css').then(r => r.text()).then(done, e => done(String(e)));
+    """)
+    check(marker in served, 'the next visit opens on the new version')
 
     # --- /ca, at phone and desktop size -------------------------------------------------------------
     driver.get(URL + '/ca')
