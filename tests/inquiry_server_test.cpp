@@ -9,6 +9,7 @@
 #include "report_process.h"
 #include "support/https_client.h"
 #include "support/server_process.h"
+#include "support/shop_certificate.h"
 
 #include "inquiries/store_sales.h"
 
@@ -24,12 +25,14 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <future>
 #include <map>
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +131,31 @@ bool poolIdleWithin(HttpsClient& manager, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// A gzipped body as the browser unpacks it; empty when it is not gzip.
+std::string gunzipped(const std::string& bytes) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = uInt(bytes.size());
+    std::string out;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        char buffer[65536];
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && z.avail_in == 0 ? out : std::string();
+}
+
+// An inquiry's answer without what differs between two runs of it.
+std::string withoutRunTimes(std::string json) {
+    static const QRegularExpression times(QStringLiteral("\"ranAt\":\"[^\"]*\",\"ms\":[0-9]+"));
+    return QString::fromStdString(json).replace(times, QString()).toStdString();
 }
 
 class InquiryServerTest : public ::testing::Test {
@@ -520,6 +548,227 @@ TEST_F(InquiryServerTest, EveryAnswerCarriesTheSecurityHeadersAndThePageHasItsAd
     EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
     EXPECT_NE(page.body.find("zh-Hant-TW"), std::string::npos);
     EXPECT_EQ(server.client().get("/api/inquiry/ledger?product=A0001").status, 401);
+}
+
+TEST_F(InquiryServerTest, AnswersAreGzippedForAClientThatTakesItAndUnpackToThePlainBytes) {
+    ServerProcess server(f.settings.path());
+    HttpsClient manager = server.manager();
+    struct Case {
+        std::string target;
+        bool gzipped;  // when the client takes it
+    };
+    const Case cases[] = {
+        {"/api/inquiry/ledger?product=A0001", true},  // streamed JSON
+        {"/api/export/ledger.csv?product=A0001", true},  // streamed CSV
+        {"/api/me", true},                              // a whole JSON answer
+        {"/", true},
+        {"/js/main.js", true},
+        {"/page.css", true},
+        {"/manifest.webmanifest", true},
+        {"/vendor/chart.js/chart.min.js", true},
+        {"/icons/orlimar-512.png", false},  // compressed already
+        {"/api/export/ledger.xlsx?product=A0001", false},
+    };
+    const std::vector<std::pair<std::string, std::string>> takesGzip = {{"Accept-Encoding", "gzip, deflate, br"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const HttpAnswer plain = manager.get(c.target);
+        const HttpAnswer packed = manager.get(c.target, takesGzip);
+        ASSERT_EQ(plain.status, 200);
+        ASSERT_EQ(packed.status, 200);
+        EXPECT_EQ(plain.header("content-encoding"), "");
+        EXPECT_EQ(packed.header("content-encoding"), c.gzipped ? "gzip" : "");
+        if (!c.gzipped) continue;
+        EXPECT_NE(plain.header("vary").find("Accept-Encoding"), std::string::npos);
+        EXPECT_NE(packed.header("vary").find("Accept-Encoding"), std::string::npos);
+        const std::string unpacked = gunzipped(packed.body);
+        ASSERT_FALSE(unpacked.empty());
+        if (c.target.rfind("/api/inquiry/", 0) == 0)
+            EXPECT_EQ(withoutRunTimes(unpacked), withoutRunTimes(plain.body));
+        else
+            EXPECT_EQ(unpacked, plain.body);
+        if (c.target == "/vendor/chart.js/chart.min.js") {
+            EXPECT_LT(packed.body.size() * 2, plain.body.size());
+        }
+    }
+    // gzip refused by the client (q=0), or not named: plain.
+    for (const std::string accept : {"gzip;q=0, br", "br", "identity"})
+        EXPECT_EQ(manager.get("/api/me", {{"Accept-Encoding", accept}}).header("content-encoding"), "") << accept;
+    EXPECT_EQ(manager.get("/api/me", {{"Accept-Encoding", "*"}}).header("content-encoding"), "gzip");
+}
+
+TEST_F(InquiryServerTest, PageFilesAreTaggedByContentAndAskedAgainGet304) {
+    // A web folder of the test's own, to change a file of the page.
+    testsupport::TempDir web;
+    QFile::copy(QStringLiteral(ORLIMAR_SOURCE_DIR "/web/sw.js"), web.file("sw.js"));
+    const auto write = [&web](const char* name, const QByteArray& text) {
+        QFile file(web.file(name));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    };
+    write("index.html", "<!doctype html><title>page</title>");
+    write("a.js", QByteArray("// the first version\n").repeated(40));
+    ServerProcess server(f.settings.path(), {"Web=" + web.path()});
+    HttpsClient client = server.client();
+    const std::vector<std::pair<std::string, std::string>> takesGzip = {{"Accept-Encoding", "gzip"}};
+
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        const auto headers = gzip ? takesGzip : std::vector<std::pair<std::string, std::string>>{};
+        const HttpAnswer first = client.get("/a.js", headers);
+        const std::string tag = first.header("etag");
+        ASSERT_EQ(first.status, 200);
+        ASSERT_FALSE(tag.empty());
+        EXPECT_EQ(first.header("cache-control"), "no-cache");
+        auto again = headers;
+        again.emplace_back("If-None-Match", tag);
+        const HttpAnswer same = client.get("/a.js", again);
+        EXPECT_EQ(same.status, 304);
+        EXPECT_TRUE(same.body.empty());
+        EXPECT_EQ(same.header("etag"), tag);
+    }
+    // The gzipped file is another representation: another tag.
+    EXPECT_NE(client.get("/a.js").header("etag"), client.get("/a.js", takesGzip).header("etag"));
+
+    // A changed file: a new tag and its new text, and the service worker a new version.
+    const std::string oldTag = client.get("/a.js").header("etag");
+    const std::string oldWorker = client.get("/sw.js").body;
+    write("a.js", "// the second version\n");
+    const HttpAnswer changed = client.get("/a.js", {{"If-None-Match", oldTag}});
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_EQ(changed.body, "// the second version\n");
+    EXPECT_NE(changed.header("etag"), oldTag);
+    const std::string worker = client.get("/sw.js").body;
+    static const QRegularExpression version(QStringLiteral("const VERSION = '([0-9a-f]{16})';"));
+    const QString oldVersion = version.match(QString::fromStdString(oldWorker)).captured(1);
+    const QString newVersion = version.match(QString::fromStdString(worker)).captured(1);
+    EXPECT_FALSE(oldVersion.isEmpty()) << oldWorker;
+    EXPECT_FALSE(newVersion.isEmpty()) << worker;
+    EXPECT_NE(oldVersion, newVersion);
+}
+
+TEST_F(InquiryServerTest, TheServiceWorkerListsThePagesOwnFilesAndNoAnswer) {
+    ServerProcess server(f.settings.path());
+    HttpsClient client = server.client();
+    const HttpAnswer worker = client.get("/sw.js");
+    ASSERT_EQ(worker.status, 200);
+    EXPECT_EQ(worker.header("content-type"), "text/javascript; charset=utf-8");
+    const QString text = QString::fromStdString(worker.body);
+    static const QRegularExpression list(QStringLiteral("const FILES = (\\[[^\\]]*\\]);"));
+    const QJsonArray files = QJsonDocument::fromJson(list.match(text).captured(1).toUtf8()).array();
+    QStringList listed;
+    for (const auto& file : files) listed << file.toString();
+    for (const char* file : {"/", "/page.css", "/js/main.js", "/js/app_install.js", "/manifest.webmanifest",
+                             "/favicon.ico", "/icons/orlimar-192.png", "/vendor/chart.js/chart.min.js"})
+        EXPECT_TRUE(listed.contains(QLatin1String(file))) << file << " " << text.toStdString();
+    for (const QString& file : listed) {
+        EXPECT_FALSE(file.startsWith(QLatin1String("/api/"))) << file.toStdString();
+        EXPECT_NE(file, QStringLiteral("/sw.js"));
+        EXPECT_EQ(client.get(file.toStdString()).status, 200) << file.toStdString();
+    }
+    // The favicon and the manifest, as a browser asks for them.
+    const HttpAnswer icon = client.get("/favicon.ico");
+    EXPECT_EQ(icon.header("content-type"), "image/x-icon");
+    const HttpAnswer manifest = client.get("/manifest.webmanifest");
+    EXPECT_EQ(manifest.header("content-type"), "application/manifest+json");
+    const QJsonObject m = QJsonDocument::fromJson(QByteArray::fromStdString(manifest.body)).object();
+    EXPECT_EQ(m["name"].toString(), QStringLiteral("商品查詢"));
+    EXPECT_EQ(m["display"].toString(), QStringLiteral("standalone"));
+}
+
+// A program's exit code and what it wrote.
+std::pair<int, QString> runProgram(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000)) return {-1, QStringLiteral("did not end")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST_F(InquiryServerTest, TheShopCaSignsTheServerForEveryNameAndAddressOfTheMachine) {
+    testsupport::ShopCertificate shop(f.settings.path());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(shop.caKey()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(shop.key()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ServerProcess server(f.settings.path(), shop.serverIni());
+    // Verified against the shop CA alone, by address.
+    HttpsClient device(server.port(), shop.ca().toStdString());
+    const HttpAnswer page = device.get("/ca");
+    ASSERT_EQ(page.status, 200);
+    for (const char* words : {"信任商店憑證", "下載商店憑證", "Android", "iPhone", "Windows", "<svg", "憑證指紋"})
+        EXPECT_NE(page.body.find(words), std::string::npos) << words;
+    const HttpAnswer download = device.get("/ca/orlimar-shop-ca.crt");
+    EXPECT_EQ(download.header("content-type"), "application/x-x509-ca-cert");
+    EXPECT_EQ(QByteArray::fromStdString(download.body), contentOf(shop.ca()));
+
+    // Every name and address in the certificate, as curl with only the shop CA checks it.
+    const auto [altRead, alt] =
+        runProgram("openssl", {"x509", "-in", shop.certificate(), "-noout", "-ext", "subjectAltName"});
+    ASSERT_EQ(altRead, 0) << alt.toStdString();
+    QStringList names, addresses;
+    for (const QString& item : alt.section(QLatin1Char('\n'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = item.trimmed();
+        if (t.startsWith(QLatin1String("DNS:"))) names << t.mid(4);
+        if (t.startsWith(QLatin1String("IP Address:"))) addresses << t.mid(11);
+    }
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    EXPECT_TRUE(names.contains(QString::fromUtf8(host).toLower())) << alt.toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("localhost"))) << alt.toStdString();
+    EXPECT_TRUE(addresses.contains(QStringLiteral("127.0.0.1"))) << alt.toStdString();
+    EXPECT_GE(addresses.size(), 2);
+    const QString port = QString::number(server.port());
+    const auto curl = [&](const QString& urlHost, const QStringList& route) {
+        return runProgram("curl", QStringList{"-sS", "-o", "/dev/null", "--max-time", "20", "--noproxy", "*",
+                                              "--cacert", shop.ca()} +
+                                      route + QStringList{"https://" + urlHost + ":" + port + "/ca"});
+    };
+    const QString toLoopback = "::127.0.0.1:" + port;
+    for (const QString& name : names) {
+        const auto [code, said] = curl(name, {"--connect-to", toLoopback});
+        EXPECT_EQ(code, 0) << name.toStdString() << ": " << said.toStdString();
+    }
+    for (const QString& address : addresses) {
+        const QString urlHost = address.contains(QLatin1Char(':')) ? "[" + address + "]" : address;
+        const auto [code, said] = curl(urlHost, {"--connect-to", toLoopback});
+        EXPECT_EQ(code, 0) << address.toStdString() << ": " << said.toStdString();
+    }
+    // A name it was not made for is refused: curl does check.
+    EXPECT_NE(curl(QStringLiteral("not-this-shop.example"), {"--connect-to", toLoopback}).first, 0);
+
+    // Renewed: a new certificate under the same CA, which devices already trust.
+    const QByteArray ca = contentOf(shop.ca());
+    const QByteArray before = contentOf(shop.certificate());
+    QString said;
+    EXPECT_EQ(shop.renew(&said), 0) << said.toStdString();
+    EXPECT_EQ(contentOf(shop.ca()), ca);
+    EXPECT_NE(contentOf(shop.certificate()), before);
+    EXPECT_EQ(runProgram("openssl", {"verify", "-CAfile", shop.ca(), shop.certificate()}).first, 0);
+
+    // IT's certificate, of another authority, stays as it is.
+    testsupport::TempDir it;
+    const QString itCa = it.file("it-ca.crt"), itKey = it.file("it-ca.key"), leafKey = it.file("leaf.key"),
+                  request = it.file("leaf.csr"), leaf = it.file("leaf.crt");
+    ASSERT_EQ(runProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-subj",
+                                     "/CN=IT CA", "-keyout", itKey, "-out", itCa}).first, 0);
+    ASSERT_EQ(runProgram("openssl", {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=shop.example",
+                                     "-keyout", leafKey, "-out", request}).first, 0);
+    ASSERT_EQ(runProgram("openssl", {"x509", "-req", "-in", request, "-CA", itCa, "-CAkey", itKey, "-CAcreateserial",
+                                     "-days", "30", "-out", leaf}).first, 0);
+    QFile::remove(shop.certificate());
+    ASSERT_TRUE(QFile::copy(leaf, shop.certificate()));
+    EXPECT_EQ(shop.renew(&said), 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("IT's own"))) << said.toStdString();
+    EXPECT_EQ(contentOf(shop.certificate()), contentOf(leaf));
 }
 
 TEST_F(InquiryServerTest, TheAccessLogSaysWhoAskedWhatAndNeverASecret) {

@@ -6,9 +6,11 @@
 #include "every_table_rows.h"
 #include "report_process.h"
 #include "support/server_process.h"
+#include "support/shop_certificate.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -194,5 +196,31 @@ TEST_F(PageTest, LongQueriesAndLostConnections) {
     ASSERT_TRUE(script.waitForLine(QStringLiteral("START SERVER"))) << script.output();
     server = std::make_unique<ServerProcess>(f.settings.path(), QStringList{QStringLiteral("Port=%1").arg(port)});
     ASSERT_EQ(server->port(), port);
+    EXPECT_EQ(script.finish(), 0) << script.output();
+}
+
+// The page as the shop's app, in a browser that trusts the shop CA and
+// nothing else: installable, its cache the page's own files and no answer,
+// /ca at phone and desktop size, and with the server stopped the page still
+// opens and says the server cannot be reached; a new version of the page
+// replaces the cached one.
+TEST_F(PageTest, ThePageIsAnAppThatOpensWithTheServerStopped) {
+    const testsupport::ShopCertificate shop(f.settings.path());
+    // A copy of the page's files, which the script changes to see a new version arrive.
+    const testsupport::TempDir web;
+    const QDir source(QStringLiteral(ORLIMAR_SOURCE_DIR "/web"));
+    QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = web.file(source.relativeFilePath(file));
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(file, copy)) << copy.toStdString();
+    }
+    auto server = std::make_unique<ServerProcess>(f.settings.path(), shop.serverIni() + QStringList{"Web=" + web.path()});
+    BrowserScript script(QStringLiteral("page_app.py"), server->port(),
+                         {QStringLiteral("ORLIMAR_SHOP_CA=") + shop.ca(), QStringLiteral("ORLIMAR_WEB=") + web.path()});
+    ASSERT_TRUE(script.waitForLine(QStringLiteral("STOP SERVER"))) << script.output();
+    server->stop();
+    server.reset();
     EXPECT_EQ(script.finish(), 0) << script.output();
 }

@@ -8,6 +8,7 @@
 #include "server/inquiry_server.h"
 #include "server/secrets.h"
 #include "server/server_settings.h"
+#include "server/shop_certificate.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -27,9 +28,13 @@ const char* kUsage =
     "       orlimar-server [--settings DIR] --add-user NAME --role manager|clerk\n"
     "       orlimar-server [--settings DIR] --remove-user NAME\n"
     "       orlimar-server [--settings DIR] --list-users\n"
+    "       orlimar-server [--settings DIR] --renew-certificate\n"
     "--add-user reads the password from the environment variable ORLIMAR_PASSWORD, else asks for it twice;\n"
     "         an account of that name gets the new password and role.\n"
     "Settings: --settings DIR, else the folder of this program when it holds connections.ini, else /etc/orlimar.\n"
+    "--renew-certificate makes the shop CA when there is none (beside the accounts file) and signs a new\n"
+    "         certificate for every name and address of this machine (after a new address, or yearly);\n"
+    "         a certificate of IT's own in Certificate= stays. Restart the server afterwards.\n"
     "--version prints the version.\n";
 
 int usage() {
@@ -124,6 +129,20 @@ int accountCommand(const server::AccountFile& file, const QString& command, cons
     }
 }
 
+int renewCertificate(const server::ServerSettings& settings) {
+    try {
+        const server::RenewedCertificate r = server::renewShopCertificate(settings);
+        if (r.newCa) std::printf("made the shop CA %s\n", server::shopCaFiles(settings).certificate.toUtf8().constData());
+        std::printf("signed %s until %s for %s\n", settings.certificate.toUtf8().constData(),
+                    r.until.toString(Qt::ISODate).toUtf8().constData(),
+                    (r.names + r.addresses).join(QLatin1Char(' ')).toUtf8().constData());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orlimar-server: %s\n", e.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +153,7 @@ int main(int argc, char** argv) {
     // Serving paints PDF pages (a GUI application with no display); the
     // account commands need no more than the core.
     const bool serving = !args.contains("--add-user") && !args.contains("--remove-user") &&
-                         !args.contains("--list-users");
+                         !args.contains("--list-users") && !args.contains("--renew-certificate");
     if (serving && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(serving ? new QGuiApplication(argc, argv)
                                                           : new QCoreApplication(argc, argv));
@@ -152,7 +171,7 @@ int main(int argc, char** argv) {
         std::string v;
         if (a == "--settings" && next(v)) settingsDir = QString::fromStdString(v);
         else if ((a == "--add-user" || a == "--remove-user") && command.isEmpty() && next(name)) command = a;
-        else if (a == "--list-users" && command.isEmpty()) command = a;
+        else if ((a == "--list-users" || a == "--renew-certificate") && command.isEmpty()) command = a;
         else if (a == "--role" && next(role)) {}
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
         else if (a == "--version") { std::printf("orlimar-server %s\n", ORLIMAR_VERSION); return 0; }
@@ -170,6 +189,7 @@ int main(int argc, char** argv) {
         say(std::string("orlimar-server: ") + e.what());
         return 1;
     }
+    if (command == "--renew-certificate") return role.empty() ? renewCertificate(serverSettings) : usage();
     if (!command.isEmpty()) {
         if ((command == "--add-user") != !role.empty()) return usage();
         return accountCommand(server::AccountFile(serverSettings.accounts.toStdString()), command, name, role);

@@ -1,5 +1,6 @@
 #include "server/http_listener.h"
 
+#include "server/answer_compression.h"
 #include "server/json_text.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -160,6 +161,7 @@ private:
             return close();
         startedAt_ = Clock::now();
         ++requests_;
+        gzip_ = false;
         shared_ = std::make_shared<Shared>();
         if (ec) {
             // Nothing of a request that broke the rules is handled; the
@@ -173,6 +175,7 @@ private:
         }
         const auto& m = parser_->get();
         keepAlive_ = m.keep_alive();
+        gzip_ = acceptsGzip(std::string(m[http::field::accept_encoding]));
         if (m.body().size() > options_.bodyLimit) {
             keepAlive_ = false;
             method_ = std::string(m.method_string());
@@ -253,6 +256,8 @@ private:
     void writeNow(HttpResponse response) {
         auto res = std::make_shared<http::response<http::string_body>>();
         res->result(static_cast<unsigned>(response.status));
+        if (encodeAnswer(response.headers, response.status, (long long)response.body.size(), gzip_))
+            response.body = gzipped(response.body);
         prepare(*res, response.headers);
         res->body() = std::move(response.body);
         res->prepare_payload();
@@ -268,6 +273,7 @@ private:
         answered_ = true;
         goneTimer_.cancel();
         status_ = status;
+        if (encodeAnswer(headers, status, -1, gzip_)) body = gzippedBody(std::move(body));
         body_ = std::move(body);
         streamHead_.emplace();
         streamHead_->result(static_cast<unsigned>(status));
@@ -378,6 +384,7 @@ private:
     asio::steady_timer delayTimer_;
     std::shared_ptr<Shared> shared_;
     bool keepAlive_ = true;
+    bool gzip_ = false;  // the request's client takes gzip
     bool answered_ = false;
     bool closed_ = false;
     int status_ = 0;

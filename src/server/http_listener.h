@@ -2,7 +2,8 @@
 // HTTP/1.1 over TLS (or plain, on a loopback address behind a proxy) on
 // Boost.Beast: the only part of the server that knows the library. It reads
 // requests within bounds (header and body size, time), hands each to the
-// handler with a responder, writes the answer whole or piece by piece, adds
+// handler with a responder, writes the answer whole or piece by piece (gzipped
+// when the client takes it and the type gains by it), adds
 // the security headers to every answer, notices a client that goes away
 // while its answer is being made, and writes one access log line a request.
 #include "server/http_types.h"

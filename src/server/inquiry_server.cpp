@@ -5,6 +5,8 @@
 #include "server/json_text.h"
 #include "server/request_target.h"
 #include "server/secrets.h"
+#include "server/shop_ca_page.h"
+#include "server/shop_certificate.h"
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
@@ -177,7 +179,12 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
 
     if (!path.startsWith(QLatin1String("/api/"))) {
         if (!get && request.method != "HEAD") return responder->send(errorResponse(405, QStringLiteral("不接受這種要求")));
-        HttpResponse r = files_.answer(path, request.ifNoneMatch);
+        // How a device comes to trust the server: before any sign-in.
+        HttpResponse r = path == QLatin1String("/ca") || path == QLatin1String("/ca/")
+                             ? shopCaPage(request.host, shopCaCertificate(setup_.settings))
+                         : path == QLatin1String("/ca/orlimar-shop-ca.crt")
+                             ? shopCaDownload(shopCaCertificate(setup_.settings))
+                             : files_.answer(path, request.ifNoneMatch);
         if (request.method == "HEAD") r.body.clear();
         return responder->send(std::move(r));
     }

@@ -2,10 +2,18 @@
 // The page's own files, served from the installed folder: the page itself for
 // its addresses (/, /p/…), every other path a file below the folder, and
 // Chart.js from Debian's package under /vendor/chart.js/. A path that
-// leaves its folder, by "..", a link or otherwise, is not found.
+// leaves its folder, by "..", a link or otherwise, is not found. Each file is
+// tagged by its content, so a browser asks again and gets 304 while it is the
+// same; the service worker is given the version and the list of the files
+// it keeps.
 #include "server/http_types.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -20,6 +28,9 @@ public:
 
 private:
     HttpResponse file(const QString& root, const QString& relative, const std::string& ifNoneMatch) const;
+    // Every file the page is made of, by its address ("/" for the page).
+    std::vector<std::pair<QString, QByteArray>> pageFiles() const;
+    std::optional<QByteArray> serviceWorker() const;
     QString webRoot_;
     QString chartRoot_;
 };
