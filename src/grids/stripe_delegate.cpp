@@ -8,7 +8,7 @@ namespace grids {
 
 namespace {
 
-constexpr int kTextInset = 2;  // text starts 2 pixels in from the side and from the top
+constexpr int kTextInset = 2;  // text starts 2 pixels in from the side
 
 }  // namespace
 
@@ -65,8 +65,10 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                                                                              : Qt::Alignment(Qt::AlignLeft);
         painter->setFont(font);
         painter->setPen(textColor);
-        const QRect textRect = rect.adjusted(kTextInset, kTextInset, -kTextInset, 0);
-        painter->drawText(textRect, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), text);
+        // Centred above the row line, so a line of Chinese keeps the air the
+        // row height gives it above and below.
+        const QRect textRect = rect.adjusted(kTextInset, 0, -kTextInset, -1);
+        painter->drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (selected && focused) {
         // A dotted frame just inside the cell, in the colour that contrasts
