@@ -192,13 +192,16 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
 TEST(AfterACancel, SummaryShowsNoRowsAndRefusesItsChartAndCopy) {
     WindowFixture f;
     plant(f.database, 200000);
+    // The summary costs a receipt at its net cost.
+    f.database.exec("UPDATE INSTORAGE_SUB SET NET_COST = 4 WHERE PROD_ID = 'A0001'");
     ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
     w.resize(806, 461);
     w.show();
     w.PageControl1->setCurrentIndex(4);
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
     grids::StringGrid& grid = *w.StringGrid1;
-    ASSERT_GT(grid.rowCountCells(), 4);
+    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    ASSERT_EQ(grid.rowCountCells(), 7);  // the opening, a receipt, three sales and the empty row
     QStringList titles;
     for (int c = 0; c < grid.colCount(); ++c) titles << grid.cell(c, 0);
 
@@ -239,7 +242,7 @@ TEST(AfterACancel, SummaryShowsNoRowsAndRefusesItsChartAndCopy) {
     f.errors.clear();
     w.Edit1->setText(QStringLiteral("A0001"));
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
-    EXPECT_GT(grid.rowCountCells(), 4);
+    EXPECT_EQ(grid.rowCountCells(), 7);
     QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
     chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
     ASSERT_NE(chart, nullptr);

@@ -71,12 +71,14 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (selected && focused) {
-        // A dotted frame just inside the cell, in the colour that contrasts
-        // with what the cell shows.
-        QPen pen(textColor, 1, Qt::DotLine);
+        // A solid frame two pixels wide just inside the cell, in the colour
+        // of its text: the keyboard's place shows at a glance, whatever the
+        // theme makes of the highlight (some a pale tint barely off white).
+        QPen pen(textColor, 2, Qt::SolidLine);
+        pen.setJoinStyle(Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     }
     painter->restore();
 }
