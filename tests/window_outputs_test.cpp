@@ -888,7 +888,8 @@ TEST(WindowReach, ChineseSitsWholeInItsRowsAndTheFocusedCellStandsOut) {
         }
         shootRows(&grid, QStringLiteral("grid-rows-3x-tab%1.png").arg(c.tab));
 
-        // The focused cell: a fill or frame at 3:1 at least against the rows around it.
+        // The focused cell: a frame at 3:1 at least against the rows around
+        // it and against its own fill, whatever the highlight is.
         grid.setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }));
         grid.setCurrentIndex(grid.model()->index(1, c.column));
@@ -897,8 +898,8 @@ TEST(WindowReach, ChineseSitsWholeInItsRowsAndTheFocusedCellStandsOut) {
         const QRect cell = grid.visualRect(grid.currentIndex());
         const QColor edge = focused.pixelColor(cell.left() + 1, cell.center().y());
         const QColor inside = focused.pixelColor(cell.right() - 3, cell.center().y());
-        EXPECT_GE(std::max(contrast(edge, base), contrast(inside, base)), 3.0)
-            << edge.name().toStdString() << " " << inside.name().toStdString();
+        EXPECT_GE(contrast(edge, base), 3.0) << edge.name().toStdString();
+        EXPECT_GE(contrast(edge, inside), 3.0) << edge.name().toStdString() << " on " << inside.name().toStdString();
         shootRows(&grid, QStringLiteral("grid-focus-3x-tab%1.png").arg(c.tab));
     }
 }

@@ -57,8 +57,8 @@ void FixedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (!fixed && index == grid_->currentIndex() && grid_->hasFocus()) {
-        // The keyboard's place, as the data grids mark it: a solid frame in the text's colour.
-        QPen pen(textColor, 2, Qt::SolidLine);
+        // The keyboard's place, as the data grids mark it: a solid frame in the grid's text colour.
+        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
         pen.setJoinStyle(Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);

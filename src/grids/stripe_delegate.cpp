@@ -72,9 +72,10 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     }
     if (selected && focused) {
         // A solid frame two pixels wide just inside the cell, in the colour
-        // of its text: the keyboard's place shows at a glance, whatever the
-        // theme makes of the highlight (some a pale tint barely off white).
-        QPen pen(textColor, 2, Qt::SolidLine);
+        // of the grid's text (never the highlight's, which is near white):
+        // the keyboard's place shows at a glance against the rows around it,
+        // whatever the theme makes of the highlight (some a pale tint).
+        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
         pen.setJoinStyle(Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
