@@ -140,18 +140,21 @@ TEST(GridPrint, PrintGoesToThePrinterTheDialogChose) {
     EXPECT_FALSE(grids::exporterOf(w.DBGrid1)->print());
 }
 
+// The page takes the widths its cells need, not the grid's: six columns of
+// 20-digit numbers turn it, six of short ones however wide in the grid do not.
 TEST(GridPrint, PageTurnsWhenTheColumnsNeedIt) {
     struct Case {
         int columnWidth;
+        const char* cell;
         bool landscape;
     };
-    for (const Case c : {Case{100, false}, Case{200, true}}) {
+    for (const Case c : {Case{100, "qz", false}, Case{300, "qz", false}, Case{40, "12345678901234567890", true}}) {
         SCOPED_TRACE(c.columnWidth);
         grids::StringGrid grid(6, 3);
         for (int col = 0; col < 6; ++col) {
             grid.setColWidth(col, c.columnWidth);
             grid.setCell(col, 0, QStringLiteral("欄%1").arg(col));
-            grid.setCell(col, 1, QString::number(col));
+            grid.setCell(col, 1, QString::fromLatin1(c.cell));
         }
         testsupport::TempDir folder;
         const QString pdf = folder.file(QStringLiteral("wide.pdf"));
@@ -160,7 +163,46 @@ TEST(GridPrint, PageTurnsWhenTheColumnsNeedIt) {
         EXPECT_EQ(isLandscape(pdf), c.landscape);
         EXPECT_EQ(pageCount(pdf), 1);
         EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("欄5"))) << pageText(pdf, 1).toStdString();
+        EXPECT_EQ(pageText(pdf, 1).count(QString::fromLatin1(c.cell)), 6);
     }
+}
+
+// Nothing is cut short on paper: a figure or a kind in a column the grid
+// keeps narrow prints whole, a text longer than a column may be wraps onto
+// more lines of its row, and the rows after it stay in order.
+TEST(GridPrint, NarrowColumnsPrintWholeAndLongTextsWrap) {
+    const QString remark = QStringLiteral("客戶來電說明外盒在運送途中受潮破損，要求退回兩盒並另行補寄新品，"
+                                          "請倉庫於週五前出貨並附上檢驗報告與發票影本，另請業務於下週回訪確認");
+    grids::StringGrid grid(4, 4);
+    grid.setNumericColumns({0});
+    const QStringList titles = {QStringLiteral("序"), QStringLiteral("單別"), QStringLiteral("單號"), QStringLiteral("備註")};
+    const QStringList first = {QStringLiteral("100"), QStringLiteral("銷貨退回"), QStringLiteral("MV20260811001"), remark};
+    const QStringList second = {QStringLiteral("101"), QStringLiteral("拆解"), QStringLiteral("MV20260811002"), QStringLiteral("週五")};
+    for (int col = 0; col < 4; ++col) {
+        grid.setColWidth(col, 20);  // narrower than any of its cells
+        grid.setCell(col, 0, titles[col]);
+        grid.setCell(col, 1, first[col]);
+        grid.setCell(col, 2, second[col]);
+    }
+    testsupport::TempDir folder;
+    const QString pdf = folder.file(QStringLiteral("narrow.pdf"));
+    grids::exporterOf(&grid)->setAskFileName([pdf](QWidget*) { return pdf; });
+    ASSERT_TRUE(grids::exporterOf(&grid)->exportPdf());
+    ASSERT_EQ(pageCount(pdf), 1);
+    const QString laidOut = pageText(pdf, 1);
+    EXPECT_FALSE(laidOut.contains(QChar(0x2026))) << laidOut.toStdString();
+    for (const QStringList& row : {titles, first, second})
+        for (const QString& cell : row) {
+            if (cell == remark) continue;
+            EXPECT_TRUE(laidOut.contains(cell)) << cell.toStdString();
+        }
+    // The remark on lines of its own, read back in order as one text.
+    const QString read = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QString joined = read;
+    joined.remove(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(remark)) << read.toStdString();
+    EXPECT_FALSE(laidOut.contains(remark)) << "the remark wraps";
+    EXPECT_LT(laidOut.indexOf(QStringLiteral("MV20260811001")), laidOut.indexOf(QStringLiteral("MV20260811002")));
 }
 
 }  // namespace

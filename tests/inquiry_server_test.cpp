@@ -335,6 +335,41 @@ TEST_F(InquiryServerTest, UnderClerkCostNoneAClerkReceivesNothingACostCanBeWorke
     EXPECT_THROW(ServerProcess(f.settings.path(), {"ClerkCost=some"}), std::exception);
 }
 
+// Every inquiry's PDF of A0001 read back: each cell of its grid whole (a
+// wrapped text's lines in the order drawn), no "…" in place of any.
+TEST_F(InquiryServerTest, EveryPdfHoldsEachCellWhole) {
+    f.database.exec("UPDATE SAL_SUB SET FLAG = '銷貨退回', MASTERBILLID = 'MV20260811001', "
+                    "REMARK = '客戶退回外盒破損兩盒，已另行補寄新品' WHERE MASTERBILLID = 'S001'");
+    f.database.exec("UPDATE SAL_MASTER SET MASTERBILLID = 'MV20260811001' WHERE MASTERBILLID = 'S001'");
+    ServerProcess server(f.settings.path());
+    HttpsClient manager = server.manager();
+    for (const Asked& a : everyInquiry(today)) {
+        if (QLatin1String(a.label) == QLatin1String("name")) continue;
+        SCOPED_TRACE(inquiryTarget(a));
+        const std::vector<Table> shown = parseAnswerTables(manager.get(inquiryTarget(a)).body);
+        ASSERT_FALSE(shown.empty());
+        const HttpAnswer file = manager.get(inquiryTarget(a, "export", ".pdf"));
+        ASSERT_EQ(file.status, 200) << file.body;
+        const QString laidOut = textOfFile(file.body, ".pdf");
+        testsupport::TempDir dir;
+        const QString path = dir.file(QStringLiteral("export.pdf"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.body.data(), qint64(file.body.size()));
+        out.close();
+        QProcess raw;
+        raw.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+        ASSERT_TRUE(raw.waitForFinished(60000));
+        const QString drawn = QString::fromUtf8(raw.readAllStandardOutput()).remove(QLatin1Char('\n'));
+        EXPECT_FALSE(laidOut.contains(QChar(0x2026))) << laidOut.toStdString();
+        for (const QStringList& row : shown.back().rows)
+            for (const QString& cell : row) {
+                if (cell.trimmed().isEmpty()) continue;
+                EXPECT_TRUE(laidOut.contains(cell.trimmed()) || drawn.contains(cell.trimmed())) << "cut: " << cell.toStdString();
+            }
+    }
+}
+
 TEST_F(InquiryServerTest, CostControlInTheSettingsHidesCostFromManagersToo) {
     f.settings.writeHalvernIni(QStringLiteral("[privite]\nCOST_CTRL=1\n"));
     ServerProcess server(f.settings.path());

@@ -152,8 +152,12 @@ TEST_P(BothTransferTabs, GridShowsEveryColumnWithItsCaptionAndWidthWhateverTheCo
             SCOPED_TRACE(c.field);
             EXPECT_EQ((w.*t.table)->fields()[size_t(i)].name, QString::fromLatin1(c.field));
             EXPECT_EQ(grid.columnTitle(i), QString::fromUtf8(c.title));
-            // The layout's pixels, widened alike when the window's font is wider.
-            const int width = c.width == kDefault ? grid.defaultColumnWidth(i) : ui::scaledWidth(grid, i, c.width);
+            // The layout's pixels, widened alike when the window's font is wider;
+            // the grid's own width, widened to a longer cell.
+            const int width = c.width == kDefault ? ui::contentWidth(grid, i) : ui::scaledWidth(grid, i, c.width);
+            if (c.width == kDefault) {
+                EXPECT_GE(width, grid.defaultColumnWidth(i));
+            }
             EXPECT_EQ(grid.columnWidth(i), width);
             EXPECT_EQ(grid.horizontalHeader()->sectionSize(i), width);
             EXPECT_GT(grid.defaultColumnWidth(i), 0);

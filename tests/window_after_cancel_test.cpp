@@ -6,14 +6,18 @@
 // $ORLIMAR_SCREENSHOTS when it is set.
 #include "grids/data_grid.h"
 #include "grids/grid_export.h"
+#include "grids/string_grid.h"
 #include "inquiries/catalogue.h"
 #include "settings/error_text.h"
 #include "support/private_server.h"
 #include "support/temp_dir.h"
 #include "ui/inquiry_runner.h"
+#include "ui/stock_chart.h"
 #include "window_fixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -78,9 +82,11 @@ QStringList layoutTitles(const char* inquiry) {
     return out;
 }
 
-// Every save and the print of the grid: each refused with the box's reason, none written.
-void expectOutputsRefused(grids::DataGrid& grid) {
+// The copy, every save and the print of the grid: each refused with the
+// box's reason, none written, the clipboard as it was.
+void expectOutputsRefused(QAbstractItemView& grid) {
     grids::GridExporter* exporter = grids::exporterOf(&grid);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     testsupport::TempDir folder;
     bool asked = false;
     exporter->setAskFileName([&](QWidget*) {
@@ -90,14 +96,17 @@ void expectOutputsRefused(grids::DataGrid& grid) {
     exporter->setAskPrinter([&](QPrinter&, QWidget*) { return asked = true; });
     QStringList reasons;
     exporter->setShowError([&](QWidget*, const QString& message) { reasons << message; });
+    EXPECT_FALSE(exporter->copyToClipboard());
     EXPECT_FALSE(exporter->exportCsv());
     EXPECT_FALSE(exporter->exportExcel());
     EXPECT_FALSE(exporter->exportPdf());
     EXPECT_FALSE(exporter->print());
     EXPECT_FALSE(asked) << "no file or printer was asked for";
-    ASSERT_EQ(reasons.size(), 4);
-    EXPECT_TRUE(reasons[0].startsWith(QStringLiteral("這個表格沒有完整的查詢結果"))) << reasons[0].toStdString();
+    ASSERT_EQ(reasons.size(), 5);
+    for (const QString& reason : reasons)
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("這個表格沒有完整的查詢結果"))) << reason.toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 // The ledger of A0001 shown; HUGE2 typed, 展示 pressed, Esc (or 取消) after
@@ -175,6 +184,71 @@ TEST(AfterACancel, LedgerThatHeldAnotherProductShowsNoRowsUnderItsOwnTitles) {
         EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("A0001 高山烏龍茶 · 4 筆")));
         f.close();
     }
+}
+
+// The summary of A0001 shown; HUGE2's cancelled: the grid keeps its titles
+// and no rows (not A0001's thousands of lines as blank ones), and its chart
+// (圖表, F6) and copy are refused as its export and print are.
+TEST(AfterACancel, SummaryShowsNoRowsAndRefusesItsChartAndCopy) {
+    WindowFixture f;
+    plant(f.database, 200000);
+    // The summary costs a receipt at its net cost.
+    f.database.exec("UPDATE INSTORAGE_SUB SET NET_COST = 4 WHERE PROD_ID = 'A0001'");
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.resize(806, 461);
+    w.show();
+    w.PageControl1->setCurrentIndex(4);
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    grids::StringGrid& grid = *w.StringGrid1;
+    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    ASSERT_EQ(grid.rowCountCells(), 7);  // the opening, a receipt, three sales and the empty row
+    QStringList titles;
+    for (int c = 0; c < grid.colCount(); ++c) titles << grid.cell(c, 0);
+
+    w.Edit1->setText(QStringLiteral("HUGE2"));
+    bool overlayShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (overlayShown || !w.runner().overlay()->isVisible()) return;
+        overlayShown = true;
+        QTest::mouseClick(w.runner().cancelButton(), Qt::LeftButton);
+    });
+    watch.start(10);
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    watch.stop();
+    ASSERT_TRUE(overlayShown) << "the summary of HUGE2 ended before the cancel";
+    EXPECT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    EXPECT_TRUE(w.StatusLabel->text().startsWith(QStringLiteral("已取消：查詢 匯整資料"))) << w.StatusLabel->text().toStdString();
+    EXPECT_EQ(w.runLabelOf(&grid), nullptr);
+    EXPECT_LE(grid.rowCountCells(), 2) << "no rows under the titles";
+    for (int c = 0; c < grid.colCount(); ++c) {
+        EXPECT_EQ(grid.cell(c, 0), titles[c]);
+        for (int r = 1; r < grid.rowCountCells(); ++r) EXPECT_TRUE(grid.cell(c, r).isEmpty());
+    }
+    shoot(w, "cancelled-summary.png");
+
+    // 圖表 and F6: refused in the error box, no chart opened.
+    QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_F6);
+    ASSERT_EQ(f.errors.size(), 2u);
+    for (const RecordedError& e : f.errors)
+        EXPECT_TRUE(e.message.startsWith(QStringLiteral("這個表格沒有完整的查詢結果，不能畫圖表"))) << e.message.toStdString();
+    const ui::StockChart* chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
+    EXPECT_TRUE(chart == nullptr || !chart->isVisible());
+    expectOutputsRefused(grid);
+
+    // The next run fills it again, and its chart opens.
+    f.errors.clear();
+    w.Edit1->setText(QStringLiteral("A0001"));
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(grid.rowCountCells(), 7);
+    QTest::mouseClick(w.SummaryChartButton, Qt::LeftButton);
+    chart = w.findChild<ui::StockChart*>(QStringLiteral("StockChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_TRUE(chart->windowTitle().contains(QStringLiteral("A0001"))) << chart->windowTitle().toStdString();
+    EXPECT_TRUE(f.errors.empty());
 }
 
 // A window whose database is behind a private server of the test's own.

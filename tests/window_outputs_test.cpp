@@ -14,6 +14,7 @@
 #include "ui/panel.h"
 #include "ui/radio_group.h"
 #include "ui/stock_chart.h"
+#include "every_table_rows.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
@@ -36,6 +38,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,17 @@ namespace {
 QString pdfText(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text in the order it was drawn: a wrapped cell's lines one after another.
+QString plainPdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext: " << p.readAllStandardError().toStdString();
         return {};
@@ -643,6 +657,251 @@ TEST(WindowReach, SummaryTimesAndLedgerNumbersAreNotCut) {
     w.SpeedButton3Click();
     EXPECT_GE(w.DBGrid1->columnWidth(0), w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("99999")));
     EXPECT_TRUE(f.errors.empty());
+}
+
+// A0001 with a line in every table, and what cut cells on paper and in the
+// grids: 序 past 100, 銷貨退回 and 拆解, a long remark, a long till-line
+// name, document numbers of 13 characters.
+void plantLongCells(testsupport::FixtureDatabase& db, const QDate& today) {
+    plantOneOfEach(db, today);
+    const QString day = dateText(today);
+    db.exec(QStringLiteral("INSERT INTO SAL_MASTER (MASTERBILLID, AGREE, CUST_ID, CUST_NAME) VALUES ('SA20080331001', 'Y', "
+                           "'C01', '好市')"));
+    db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 110) DO BEGIN "
+                           "INSERT INTO SAL_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, CUST_ID, PROD_ID, QTY, V_QTY, "
+                           "V_PRICE, AMT) VALUES ('SA20080331001', '%1', '銷貨', '080331-1' || LPAD(:i, 5, '0') || ' 000', "
+                           "'C01', 'A0001', 1, 1, 45, 45); i = i + 1; END END")
+                .arg(day));
+    db.exec("INSERT INTO SALBK_MASTER (MASTERBILLID, AGREE) VALUES ('SB20080331001', 'Y')");
+    db.exec(QStringLiteral("INSERT INTO SALBK_SUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, CUST_ID, PROD_ID, QTY, V_QTY, "
+                           "V_PRICE, AMT, REMARK) VALUES ('SB20080331001', '%1', '銷貨退回', '080331-200000 000', 'C01', "
+                           "'A0001', 2, 2, 45, 90, '客戶退回外盒破損兩盒，已另行補寄新品')")
+                .arg(day));
+    db.exec(QStringLiteral("INSERT INTO ASMPROD_SRCSUB (MASTERBILLID, BILL_DATE, FLAG, KEYINTIME, PROD_ID, RU_QTY, STD_COST) "
+                           "VALUES ('AS20080331001', '%1', '拆解', '080331-210000 000', 'A0001', 1, 20)")
+                .arg(day));
+    db.exec(QStringLiteral("INSERT INTO POS_SUB VALUES ('%1', 102731, 1, 'W01', 'A0001', '高山烏龍茶 特級春茶 150g 禮盒裝', "
+                           "1, 35, 35, 'N', '4710001', '4710001', 1, 35)")
+                .arg(day));
+    db.exec("INSERT INTO MOVE_MASTER_REDY VALUES ('MV20260811001', 'Y', '總倉', '一號店')");
+    db.exec(QStringLiteral("INSERT INTO MOVE_SUB_REDY VALUES ('MV20260811001', '%1', '調撥', 'S01', 'W01', 'A0001', "
+                           "'4710001', 'T0001', '紅茶', 6, 10, 9.5, 57, 11, 66, '補貨')")
+                .arg(day));
+    db.exec("INSERT INTO MOVE_MASTER VALUES ('MV20260811002', '總倉', '二號店')");
+    db.exec(QStringLiteral("INSERT INTO MOVE_SUB VALUES ('MV20260811002', '%1', '調撥', 'S01', 'W02', 'A0001', '4710001', "
+                           "'T0001', '紅茶', 2, 10, 9.5, 19, 11, 22, NULL)")
+                .arg(day));
+}
+
+struct TabGrid {
+    int tab;
+    QAbstractItemView* grid;
+    std::function<void()> run;
+};
+
+std::vector<TabGrid> everyTabsGrid(ui::FormOrlimar& w) {
+    return {
+        {0, w.zebdbgrid1, [&w] { w.SpeedButton1Click(); }}, {1, w.zebdbgrid2, [&w] { w.SpeedButton1Click(); }},
+        {2, w.zebdbgrid3, [&w] { w.SpeedButton1Click(); }}, {3, w.zebdbgrid4, [&w] { w.SpeedButton1Click(); }},
+        {4, w.StringGrid1, [&w] { w.SpeedButton2Click(); }}, {5, w.DBGrid1, [&w] { w.SpeedButton3Click(); }},
+        {6, w.DBGrid2, [&w] { w.SpeedButton4Click(); }},     {7, w.zebdbgrid5, [&w] { w.SpeedButton1Click(); }},
+        {8, w.DBGrid3, [&w] { w.SpeedButton5Click(); }},     {9, w.AdvStringGrid1, [&w] { w.SpeedButton7Click(); }},
+    };
+}
+
+db::TextTable allCells(QAbstractItemView* grid) {
+    if (auto* data = qobject_cast<grids::DataGrid*>(grid)) return grids::gridText(*data, grids::Cells::All);
+    return grids::gridText(*qobject_cast<grids::StringGrid*>(grid), grids::Cells::All);
+}
+
+// Every tab's PDF of A0001, read back: each title and cell whole, no "…".
+TEST(WholeCells, EveryTabsPdfHoldsEachCellWhole) {
+    WindowFixture f;
+    plantLongCells(f.database, f.today);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.resize(1300, 760);
+    w.show();
+    w.Edit_Year->setText(QString::number(f.today.year()));
+    testsupport::TempDir folder;
+    for (const TabGrid& t : everyTabsGrid(w)) {
+        SCOPED_TRACE(t.tab);
+        w.PageControl1->setCurrentIndex(t.tab);
+        t.run();
+        ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+        const db::TextTable cells = allCells(t.grid);
+        ASSERT_FALSE(cells.rows.empty());
+        const QString pdf = folder.file(QStringLiteral("tab%1.pdf").arg(t.tab));
+        grids::exporterOf(t.grid)->setAskFileName([pdf](QWidget*) { return pdf; });
+        ASSERT_TRUE(grids::exporterOf(t.grid)->exportPdf());
+        const QString text = pdfText(pdf);
+        // A long text wraps onto lines of its own: read in order, it is whole.
+        QString wrapped = plainPdfText(pdf);
+        wrapped.remove(QLatin1Char('\n'));
+        EXPECT_FALSE(text.contains(QChar(0x2026))) << "an ellipsis in place of a cell's text";
+        for (const QString& title : cells.titles) EXPECT_TRUE(text.contains(title.trimmed())) << title.toStdString();
+        int checked = 0;
+        for (const QStringList& row : cells.rows)
+            for (const QString& cell : row) {
+                if (cell.trimmed().isEmpty()) continue;
+                ++checked;
+                EXPECT_TRUE(text.contains(cell.trimmed()) || wrapped.contains(cell.trimmed())) << "cut: " << cell.toStdString();
+            }
+        EXPECT_GT(checked, 0);
+        if (t.tab == 5) {
+            EXPECT_TRUE(text.contains(QStringLiteral("銷貨退回")));
+            EXPECT_TRUE(text.contains(QStringLiteral("拆解")));
+            EXPECT_GE(cells.rows.size(), 110u);
+        }
+        pdfFirstPage(pdf, QStringLiteral("pdf-tab%1-page1").arg(t.tab));
+        if (t.tab == 2) {
+            EXPECT_TRUE(text.contains(QStringLiteral("高山烏龍茶 特級春茶 150g 禮盒裝")));
+        }
+    }
+}
+
+// Document numbers longer than the grid's usual width show whole in the
+// transfer and sales grids, at 1300×760 and maximised.
+TEST(WholeCells, DocumentNumbersShowWholeInTheWindowsGrids) {
+    WindowFixture f;
+    plantLongCells(f.database, f.today);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    struct Case {
+        int tab;
+        grids::DataGrid* grid;
+        const char* number;
+    };
+    const Case cases[] = {{3, w.zebdbgrid4, "MV20260811001"}, {7, w.zebdbgrid5, "MV20260811002"}, {1, w.zebdbgrid2, "SA20080331001"}};
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised);
+        if (maximised) w.showMaximized();
+        else {
+            w.resize(1300, 760);
+            w.show();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tab);
+            w.PageControl1->setCurrentIndex(c.tab);
+            w.SpeedButton1Click();
+            ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+            const int column = 0;  // 單號
+            ASSERT_EQ(w.runLabelOf(c.grid) != nullptr, true);
+            bool seen = false;
+            for (int r = 0; r < c.grid->model()->rowCount(); ++r) {
+                const QString id = c.grid->cellText(r, column);
+                seen = seen || id == QString::fromLatin1(c.number);
+                EXPECT_GE(c.grid->columnWidth(column), c.grid->fontMetrics().horizontalAdvance(id) + 4) << id.toStdString();
+            }
+            EXPECT_TRUE(seen) << c.number;
+            EXPECT_EQ(c.grid->horizontalHeader()->sectionSize(column), c.grid->columnWidth(column));
+            if (!maximised) shoot(&w, QStringLiteral("document-numbers-tab%1.png").arg(c.tab));
+        }
+    }
+}
+
+// A right click on a cell of a column wider than the grid opens the menu
+// where it is: the grid does not scroll sideways.
+TEST(WindowReach, RightClickInAWideColumnDoesNotScrollTheGrid) {
+    WindowFixture f;
+    plantLongCells(f.database, f.today);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.resize(806, 461);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.PageControl1->setCurrentIndex(1);
+    w.SpeedButton1Click();
+    grids::DataGrid& grid = *w.zebdbgrid2;
+    ASSERT_GE(grid.model()->rowCount(), 2);
+    const int remark = 13;
+    grid.setColumnWidth(remark, grid.viewport()->width() * 2);
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QScrollBar* sideways = grid.horizontalScrollBar();
+    sideways->setValue(grid.columnViewportPosition(remark) + sideways->value() + grid.viewport()->width() / 2);
+    const int before = sideways->value();
+    ASSERT_GT(before, 0);
+    const QPoint inCell(grid.viewport()->width() / 2, grid.rowViewportPosition(1) + grid.rowHeight(1) / 2);
+    ASSERT_EQ(grid.indexAt(inCell).column(), remark);
+    QTest::mousePress(grid.viewport(), Qt::RightButton, {}, inCell);
+    QTest::mouseRelease(grid.viewport(), Qt::RightButton, {}, inCell);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(sideways->value(), before);
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The rows a grid shows, from its top, three times as large, for a person to look at.
+void shootRows(QAbstractItemView* grid, const QString& name) {
+    const QPixmap rows = grid->grab(QRect(0, 0, std::min(grid->width(), 420), std::min(grid->height(), 110)));
+    const QString folder = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    rows.scaled(rows.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(QDir(folder).filePath(name));
+}
+
+// Chinese sits whole in its row in every data grid, centred, clear of the
+// row line; the focused cell stands out from the rows around it.
+TEST(WindowReach, ChineseSitsWholeInItsRowsAndTheFocusedCellStandsOut) {
+    WindowFixture f;
+    plantLongCells(f.database, f.today);
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    w.resize(1300, 760);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        int tab;
+        grids::DataGrid* grid;
+        int column;  // a column of Chinese texts
+    };
+    for (const Case& c : {Case{5, w.DBGrid1, 1}, Case{1, w.zebdbgrid2, 3}, Case{3, w.zebdbgrid4, 3}}) {
+        SCOPED_TRACE(c.tab);
+        w.PageControl1->setCurrentIndex(c.tab);
+        for (const TabGrid& t : everyTabsGrid(w))
+            if (t.tab == c.tab) t.run();
+        ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+        grids::DataGrid& grid = *c.grid;
+        grid.scrollToTop();
+        w.Edit1->setFocus();
+        QApplication::processEvents();
+        const QImage image = grid.viewport()->grab().toImage();
+        const QColor base = grid.palette().color(QPalette::Base);
+        for (int row = 0; row < std::min(3, grid.model()->rowCount()); ++row) {
+            SCOPED_TRACE(row);
+            if (grid.currentIndex().row() == row && grid.currentIndex().column() == c.column) continue;
+            ASSERT_FALSE(grid.cellText(row, c.column).isEmpty());
+            const QRect cell = grid.visualRect(grid.model()->index(row, c.column));
+            const int lineY = grid.rowViewportPosition(row) + grid.rowHeight(row) - 1;  // the row line
+            int first = -1, last = -1;
+            for (int y = cell.top(); y < lineY; ++y)
+                for (int x = cell.left() + 1; x < cell.right() - 1; ++x)
+                    if (contrast(image.pixelColor(x, y), base) > 2.0) {
+                        if (first < 0) first = y;
+                        last = y;
+                        break;
+                    }
+            ASSERT_GE(first, 0) << "no text drawn";
+            EXPECT_GT(first, cell.top()) << "ink touches the row's top";
+            EXPECT_LT(last, lineY - 1) << "ink reaches the row line: its bottom is cut";
+            EXPECT_LE(std::abs((first - cell.top()) - (lineY - 1 - last)), 2) << "the text sits low or high";
+        }
+        shootRows(&grid, QStringLiteral("grid-rows-3x-tab%1.png").arg(c.tab));
+
+        // The focused cell: a frame at 3:1 at least against the rows around
+        // it and against its own fill, whatever the highlight is.
+        grid.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid.hasFocus(); }));
+        grid.setCurrentIndex(grid.model()->index(1, c.column));
+        QApplication::processEvents();
+        const QImage focused = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        const QColor edge = focused.pixelColor(cell.left() + 1, cell.center().y());
+        const QColor inside = focused.pixelColor(cell.right() - 3, cell.center().y());
+        EXPECT_GE(contrast(edge, base), 3.0) << edge.name().toStdString();
+        EXPECT_GE(contrast(edge, inside), 3.0) << edge.name().toStdString() << " on " << inside.name().toStdString();
+        shootRows(&grid, QStringLiteral("grid-focus-3x-tab%1.png").arg(c.tab));
+    }
 }
 
 TEST(WindowReach, ProductBarButtonsStayInsideTheSmallestWindow) {

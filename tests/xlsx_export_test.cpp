@@ -9,6 +9,7 @@
 #include "grids/filter_bar.h"
 #include "grids/string_grid.h"
 #include "support/temp_dir.h"
+#include "every_table_rows.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -134,6 +135,50 @@ TEST(ExcelExport, ReceivingLinesKeepBarcodesAsTextAndFiguresAsNumbers) {
         EXPECT_EQ(got.format, e.cell.format);
     }
     EXPECT_TRUE(f.errors.empty());
+}
+
+// A till line's sale number names a sale: text in the till lines' sheet as
+// in the ledger's, beside the till lines' quantities as numbers.
+TEST(ExcelExport, SaleNumbersAreTextInTheTillLinesAndTheLedger) {
+    WindowFixture f;
+    plantOneOfEach(f.database, f.today);
+    f.database.exec(QStringLiteral("INSERT INTO POS_SUB VALUES ('%1', 102731, 1, 'W01', 'A0001', '一號店', 3, 35, 105, "
+                                   "'N', '4710001', '4710001', 1, 35)")
+                        .arg(dateText(f.today)));
+    ui::FormOrlimar& w = f.open({QStringLiteral("A0001")});
+    testsupport::TempDir folder;
+    w.PageControl1->setCurrentIndex(2);
+    w.SpeedButton1Click();
+    w.PageControl1->setCurrentIndex(5);
+    w.SpeedButton3Click();
+    ASSERT_TRUE(f.errors.empty()) << f.errors[0].message.toStdString();
+    struct Case {
+        QAbstractItemView* grid;
+        const char* number;    // the sale number's title
+        const char* quantity;  // a figure's, still a number
+    };
+    for (const Case c : {Case{w.zebdbgrid3, "銷售單號", "數量"}, Case{w.DBGrid1, "單號", "數量"}}) {
+        SCOPED_TRACE(c.number);
+        const QJsonObject book = readWorkbook(exportExcel(c.grid, folder, QStringLiteral("%1.xlsx").arg(c.grid->objectName())));
+        const int number = columnTitled(book, QString::fromUtf8(c.number));
+        const int quantity = columnTitled(book, QString::fromUtf8(c.quantity));
+        ASSERT_GE(number, 0);
+        ASSERT_GE(quantity, 0);
+        bool seen = false;
+        const int rows = int(book[QStringLiteral("rows")].toArray().size());
+        ASSERT_GT(rows, 1);
+        for (int r = 1; r < rows; ++r) {
+            const Cell sale = cellAt(book, r, number);
+            seen = seen || sale.text == QStringLiteral("102731");
+            if (!sale.text.isEmpty()) {
+                EXPECT_EQ(sale.kind, QStringLiteral("str")) << sale.text.toStdString();
+            }
+            EXPECT_NE(cellAt(book, r, quantity).kind, QStringLiteral("str"));
+        }
+        if (c.grid == w.zebdbgrid3) {
+            EXPECT_TRUE(seen) << "sale 102731";
+        }
+    }
 }
 
 TEST(ExcelExport, SummaryFiguresAreNumbersWithTheGridsDecimalsAndFilteredRowsStayOut) {

@@ -12,15 +12,29 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace grids {
 
 namespace {
 
-constexpr int kRowPadding = 3;     // row height: the text height and a little air
+constexpr int kRowPadding = 5;     // row height: the line, 2 pixels of air above and below, the row line
 constexpr int kMinRowHeight = 17;  // the height of a classic data grid row
 
-int rowHeightFor(const QFont& font) { return std::max(kMinRowHeight, QFontMetrics(font).height() + kRowPadding); }
+// The height of a line of Chinese in the font: a face without ideographs
+// takes them from a fallback face, whose ascent and descent the line takes
+// too, so the font's own height would cut their bottoms off.
+int lineHeightFor(const QFont& font) {
+    QTextLayout layout(QStringLiteral("銷貨退回 Agj"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(QFontMetrics(font).height(), int(std::ceil(line.ascent() + line.descent())));
+}
+
+int rowHeightFor(const QFont& font) { return std::max(kMinRowHeight, lineHeightFor(font) + kRowPadding); }
 
 }  // namespace
 
@@ -217,7 +231,7 @@ void DataGrid::onModelReset() {
 }
 
 void DataGrid::onTableCurrentChanged(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
+    if (choosing_ || row < 0 || row >= model_->rowCount()) return;
     moveViewTo(row);
 }
 
@@ -246,7 +260,13 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     static_cast<IndicatorHeader*>(verticalHeader())->setCurrentRow(current.isValid() ? current.row() : -1);
     db::ClientTable* t = table();
     if (following_ || !current.isValid() || !t || !t->isActive()) return;
-    if (current.row() != t->recNo()) t->moveTo(current.row());
+    // The table follows the cell the user chose; the view stays where it is
+    // (a click into a wide column must not scroll it sideways).
+    if (current.row() != t->recNo()) {
+        choosing_ = true;
+        t->moveTo(current.row());
+        choosing_ = false;
+    }
 }
 
 // --- columns -----------------------------------------------------------------

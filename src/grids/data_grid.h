@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QTableView>
 
 #include <functional>
@@ -48,6 +49,10 @@ public:
     // the grid's own title without a sort mark.
     void setExportTitles(QHash<QString, QString> byFieldName) { exportTitles_ = std::move(byFieldName); }
     QString exportTitle(int column) const;
+    // Fields whose numbers are names (a sale's number): they leave the
+    // program as text, not as figures.
+    void setTextFields(QSet<QString> fieldNames) { textFields_ = std::move(fieldNames); }
+    bool isTextField(int column) const { return textFields_.contains(columnFieldName(column)); }
     int defaultColumnWidth(int column) const;
 
     void setShowTitles(bool show);        // the title row
@@ -121,11 +126,13 @@ private:
     bool alwaysShowSelection_ = false;
     CellColorHook cellColorHook_;
     QHash<QString, QString> exportTitles_;
+    QSet<QString> textFields_;
     int rowHeight_ = 18;
     int restoreColumn_ = 0;
     int measuredGeneration_ = -1;  // the model layout the default widths were measured for
     bool applying_ = false;   // header sizes being set by the grid, not the user
     bool following_ = false;  // the view following the table's current row
+    bool choosing_ = false;   // the table following the cell the user chose
 };
 
 // The tint under a typed-over cell, in grids and in exported sheets.

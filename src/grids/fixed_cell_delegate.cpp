@@ -56,6 +56,14 @@ void FixedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(rect.adjusted(kCellTextInset, 0, -kCellTextInset, 0),
                           int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
+    if (!fixed && index == grid_->currentIndex() && grid_->hasFocus()) {
+        // The keyboard's place, as the data grids mark it: a solid frame in the grid's text colour.
+        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+    }
     painter->restore();
 }
 

@@ -220,10 +220,12 @@ void GridExporter::remember(const QString& fileName) const {
     if (lastFolder_) *lastFolder_ = QFileInfo(fileName).absolutePath();
 }
 
-void GridExporter::copyToClipboard() const {
+bool GridExporter::copyToClipboard() const {
+    if (refused()) return false;
     const db::TextTable text = textOf_(Cells::Selected);
     QGuiApplication::clipboard()->setText(tabSeparated(text));
     emit copied(int(text.rows.size()), int(sheetOf_().typed.size()));
+    return true;
 }
 
 bool GridExporter::exportCsv() const {

@@ -79,8 +79,8 @@ public:
     // The window names the tab and the product; by default the grid's window title.
     void setHeading(HeadingOf heading) { headingOf_ = std::move(heading); }
     PageHeading heading() const;
-    // Saves and prints are refused while this gives a reason (said in the
-    // message box); copying stays possible.
+    // Copies, saves and prints are refused while this gives a reason (said
+    // in the message box).
     void setRefusal(Refusal refusal) { refusal_ = std::move(refusal); }
     // The folder the save dialog opens in: the one a file was last saved to,
     // shared by the grids that share this memory; by default the documents folder.
@@ -99,7 +99,8 @@ public:
     QAction* pdfAction() const { return pdfAction_; }
     QAction* printAction() const { return printAction_; }
 
-    void copyToClipboard() const;
+    // Puts the shown (or selected) cells on the clipboard; false when refused.
+    bool copyToClipboard() const;
     // Each asks for the file and writes the shown rows; false when cancelled or not written.
     bool exportCsv() const;
     bool exportExcel() const;

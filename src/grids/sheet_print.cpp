@@ -18,6 +18,12 @@ constexpr double kGridDpi = 96.0;
 constexpr int kCellPadding = 3;
 constexpr int kGap = 6;
 constexpr double kMarginMm = 12.0;
+constexpr int kWrapWidth = 320;       // a text wider than this wraps onto more lines
+constexpr int kNarrowestWrap = 120;   // squeezed to fit a page, never narrower (a document number stays whole)
+constexpr int kWrapStep = 20;
+constexpr double kLayoutSlack = 1.04;
+// Texts of other columns are laid out on one line; these may take several.
+constexpr int kWrapFlags = int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere);
 
 int tableWidth(const ShownGrid& sheet) {
     int w = 0;
@@ -65,11 +71,51 @@ QFont pageFace(QFont font) {
     return font;
 }
 
-// A title is never cut on paper: a column is at least as wide as its title.
-ShownGrid withTitlesInFull(ShownGrid sheet, const QFont& font) {
-    const QFontMetrics metrics(font);
-    for (ShownColumn& c : sheet.columns)
-        c.width = std::max(c.width, metrics.horizontalAdvance(c.title) + 2 * kCellPadding + 2);
+// Room a text takes in a cell: the padding both sides and a little more,
+// since a printer's resolution may lay the text out a few per cent wider.
+int cellWidthFor(const QFontMetricsF& metrics, const QString& text) {
+    return int(std::ceil(metrics.horizontalAdvance(text) * kLayoutSlack)) + 2 * kCellPadding + 2;
+}
+
+// Paper is not the grid: each column is as wide as its title and its widest
+// cell, whatever width the window gives it (a narrow 序 or 單別 there would
+// cut "100" or "銷貨退回"), up to a width past which a text wraps onto more
+// lines. Figures never wrap: their column takes the widest whole.
+struct CellWidths {
+    std::vector<int> title;
+    std::vector<int> widest;
+};
+
+CellWidths cellWidthsOf(const ShownGrid& sheet, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    CellWidths out;
+    for (size_t c = 0; c < sheet.columns.size(); ++c) {
+        const int title = cellWidthFor(metrics, sheet.columns[c].title);
+        int widest = title;
+        for (const QStringList& row : sheet.rows)
+            if (int(c) < row.size() && !row[int(c)].isEmpty()) widest = std::max(widest, cellWidthFor(metrics, row[int(c)]));
+        out.title.push_back(title);
+        out.widest.push_back(widest);
+    }
+    return out;
+}
+
+ShownGrid wrappedAt(ShownGrid sheet, const CellWidths& widths, int wrapAt) {
+    for (size_t c = 0; c < sheet.columns.size(); ++c) {
+        ShownColumn& column = sheet.columns[c];
+        column.width = column.numeric ? widths.widest[c] : std::max(widths.title[c], std::min(widths.widest[c], wrapAt));
+    }
+    return sheet;
+}
+
+// The sheet sized for a page this many grid pixels wide: texts wrap at the
+// usual width, narrower down to kNarrowestWrap where that makes the columns
+// fit; a table wider still is drawn smaller by the caller.
+ShownGrid sizedForPage(const ShownGrid& shown, const QFont& font, double pageWidth) {
+    const CellWidths widths = cellWidthsOf(shown, font);
+    ShownGrid sheet = wrappedAt(shown, widths, kWrapWidth);
+    for (int wrapAt = kWrapWidth - kWrapStep; tableWidth(sheet) > pageWidth && wrapAt >= kNarrowestWrap; wrapAt -= kWrapStep)
+        sheet = wrappedAt(shown, widths, wrapAt);
     return sheet;
 }
 
@@ -92,13 +138,13 @@ QPageLayout::Orientation orientationFor(const ShownGrid& sheet, QPageLayout layo
 QPageLayout pageLayoutFor(const ShownGrid& sheet, const QFont& font) {
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    layout.setOrientation(orientationFor(withTitlesInFull(sheet, pageFace(inGridPixels(font))), layout));
+    // Turned when the cells do not fit upright without wrapping more than usual.
+    layout.setOrientation(orientationFor(wrappedAt(sheet, cellWidthsOf(sheet, pageFace(inGridPixels(font))), kWrapWidth), layout));
     return layout;
 }
 
 int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHeading& heading, const QFont& gridFont) {
     const QFont font = pageFace(inGridPixels(gridFont));
-    const ShownGrid sheet = withTitlesInFull(shown, font);
     QPainter painter;
     if (!painter.begin(&device)) return 0;
 
@@ -107,6 +153,7 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
     const double perGridPixel = device.logicalDpiX() / kGridDpi;
     const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const double pageWidth = paintRect.width() / perGridPixel;
+    const ShownGrid sheet = sizedForPage(shown, font, pageWidth);
     const double fit = std::min(1.0, pageWidth / std::max(1, tableWidth(sheet)));
     const double scale = perGridPixel * fit;
     const double width = paintRect.width() / scale;
@@ -117,9 +164,36 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
     titleFont.setBold(true);
     titleFont.setPixelSize(std::max(1, font.pixelSize() > 0 ? font.pixelSize() * 4 / 3 : 17));
     const Metrics m = metricsFor(cellFont, titleFont, int(heading.notes.size()));
-    const int perPage = std::max(1, int((height - m.heading - m.row - m.footer) / m.row));
     const int rows = int(sheet.rows.size());
-    const int pages = std::max(1, (rows + perPage - 1) / perPage);
+    // A row is as high as its most wrapped text; the texts are measured a
+    // little narrower than they are drawn, so none needs a line more.
+    const QFontMetricsF metrics(cellFont);
+    auto rowHeight = [&](const QStringList& cells) {
+        double h = m.row;
+        for (size_t c = 0; c < sheet.columns.size() && int(c) < cells.size(); ++c) {
+            const ShownColumn& column = sheet.columns[c];
+            const QString& text = cells[int(c)];
+            if (column.numeric || text.isEmpty() || cellWidthFor(metrics, text) <= column.width) continue;
+            const double inside = (column.width - 2 * kCellPadding - 2) / kLayoutSlack;
+            h = std::max(h, metrics.boundingRect(QRectF(0, 0, inside, 1e6), kWrapFlags, text).height() + 2 * kCellPadding);
+        }
+        return std::ceil(h);
+    };
+    // The rows of each page: as many as fit under the heading and the titles.
+    const double room = height - m.heading - m.row - m.footer;
+    std::vector<int> firstOfPage{0};
+    std::vector<double> heights;
+    heights.reserve(size_t(rows));
+    double used = 0;
+    for (int r = 0; r < rows; ++r) {
+        heights.push_back(rowHeight(sheet.rows[size_t(r)]));
+        if (used > 0 && used + heights.back() > room) {
+            firstOfPage.push_back(r);
+            used = 0;
+        }
+        used += heights.back();
+    }
+    const int pages = int(firstOfPage.size());
     const QString productText = productLine(heading);
     const QString printed = heading.printedAt.isValid()
                                 ? QStringLiteral("列印：%1").arg(heading.printedAt.toString(QStringLiteral("yyyy/MM/dd hh:mm")))
@@ -130,12 +204,12 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
     // mark it: in italics on the amber tint the heading's note names.
     QFont typedFont = cellFont;
     typedFont.setItalic(true);
-    auto drawRow = [&](double y, const QStringList& cells, int row) {
+    auto drawRow = [&](double y, double rowHeight, const QStringList& cells, int row) {
         const bool titles = row < 0;
         double x = 0;
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
             const ShownColumn& column = sheet.columns[c];
-            const QRectF cell(x, y, std::max(column.width, 1), m.row);
+            const QRectF cell(x, y, std::max(column.width, 1), rowHeight);
             const bool typed = !titles && sheet.typed.count({row, int(c)}) > 0;
             if (titles) painter.fillRect(cell, QColor(230, 230, 230));
             if (typed) painter.fillRect(cell, typedCellColor());
@@ -144,11 +218,16 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
             const QString text = int(c) < cells.size() ? cells[int(c)] : QString();
             if (!text.isEmpty()) {
                 painter.setFont(typed ? typedFont : cellFont);
-                const QRectF inside = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
-                const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(inside.width()));
-                const Qt::Alignment align = (column.numeric && !titles) ? Qt::AlignRight : Qt::AlignLeft;
+                // Never cut short: a text wider than its column wraps; a
+                // figure's column is as wide as its widest figure.
+                const QRectF inside = cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding);
+                const bool figure = column.numeric && !titles;
+                const int flags = figure ? int(Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip)
+                                  : cellWidthFor(metrics, text) <= column.width
+                                      ? int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip)
+                                      : kWrapFlags;
                 painter.setPen(Qt::black);
-                painter.drawText(inside, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+                painter.drawText(inside, flags, text);
             }
             x += std::max(column.width, 1);
         }
@@ -175,10 +254,11 @@ int paintSheet(QPagedPaintDevice& device, const ShownGrid& shown, const PageHead
                              heading.notes[n]);
 
         double y = m.heading;
-        drawRow(y, titles, -1);
+        drawRow(y, m.row, titles, -1);
         y += m.row;
-        const int first = page * perPage;
-        for (int r = first; r < std::min(rows, first + perPage); ++r, y += m.row) drawRow(y, sheet.rows[size_t(r)], r);
+        const int end = page + 1 < pages ? firstOfPage[size_t(page) + 1] : rows;
+        for (int r = firstOfPage[size_t(page)]; r < end; y += heights[size_t(r)], ++r)
+            drawRow(y, heights[size_t(r)], sheet.rows[size_t(r)], r);
 
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, height - m.line, width, m.line), int(Qt::AlignHCenter | Qt::AlignVCenter),

@@ -30,7 +30,7 @@ GridReader readerOf(const DataGrid& grid) {
     r.width = [&grid](int c) { return grid.columnWidth(c); };
     r.numeric = [&grid](int c) {
         const db::FieldDef* f = grid.columnField(c);
-        return f && (f->kind == db::Value::Kind::Integer || f->kind == db::Value::Kind::Double);
+        return f && (f->kind == db::Value::Kind::Integer || f->kind == db::Value::Kind::Double) && !grid.isTextField(c);
     };
     r.typed = [&grid](int row, int c) { return grid.isCellTyped(row, c); };
     return r;

@@ -8,7 +8,7 @@ namespace grids {
 
 namespace {
 
-constexpr int kTextInset = 2;  // text starts 2 pixels in from the side and from the top
+constexpr int kTextInset = 2;  // text starts 2 pixels in from the side
 
 }  // namespace
 
@@ -65,16 +65,21 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                                                                              : Qt::Alignment(Qt::AlignLeft);
         painter->setFont(font);
         painter->setPen(textColor);
-        const QRect textRect = rect.adjusted(kTextInset, kTextInset, -kTextInset, 0);
-        painter->drawText(textRect, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), text);
+        // Centred above the row line, so a line of Chinese keeps the air the
+        // row height gives it above and below.
+        const QRect textRect = rect.adjusted(kTextInset, 0, -kTextInset, -1);
+        painter->drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (selected && focused) {
-        // A dotted frame just inside the cell, in the colour that contrasts
-        // with what the cell shows.
-        QPen pen(textColor, 1, Qt::DotLine);
+        // A solid frame two pixels wide just inside the cell, in the colour
+        // of the grid's text (never the highlight's, which is near white):
+        // the keyboard's place shows at a glance against the rows around it,
+        // whatever the theme makes of the highlight (some a pale tint).
+        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
+        pen.setJoinStyle(Qt::MiterJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
     }
     painter->restore();
 }

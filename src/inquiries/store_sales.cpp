@@ -111,4 +111,9 @@ const QHash<QString, QString>& tillLineExportTitles() {
     return titles;
 }
 
+const QSet<QString>& tillLineTextFields() {
+    static const QSet<QString> fields = {QStringLiteral("SAL_NO")};
+    return fields;
+}
+
 }  // namespace inquiries

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -40,6 +41,10 @@ void openTillLines(db::ClientTable& table, db::Session& session, const QString& 
 // The titles today's till lines take when they leave the program (copy,
 // export, print), by field name: the grid shows the query's own names.
 const QHash<QString, QString>& tillLineExportTitles();
+// The till lines' numbers that name a sale rather than count anything: they
+// leave the program as text, as the ledger's 單號 does (an Excel sheet would
+// otherwise take 102731 for a figure to add up).
+const QSet<QString>& tillLineTextFields();
 
 // "0" when the quantity is 0 (or empty); an empty amount counts as 1; "%.2f".
 QString averageUnitPrice(const db::Value& quantity, const db::Value& amount);

@@ -69,7 +69,10 @@ grids::ShownGrid sheetOf(const ShownTable& t, const std::vector<int>& rows) {
 ShownTable mainTable(std::vector<ShownTable> tables) {
     ShownTable t = std::move(tables.back());
     if (tables.size() > 1)
-        for (QString& title : t.titles) title = inquiries::tillLineExportTitles().value(title, title);
+        for (int c = 0; c < t.titles.size(); ++c) {
+            if (inquiries::tillLineTextFields().contains(t.titles[c])) t.types[c] = QStringLiteral("text");
+            t.titles[c] = inquiries::tillLineExportTitles().value(t.titles[c], t.titles[c]);
+        }
     return t;
 }
 

@@ -234,8 +234,10 @@ void FormOrlimar::offThread(const QString& what, std::function<void(db::Session&
 }
 
 namespace {
-// The cells under a grid's titles (row 0) emptied.
+// The cells under a grid's titles (row 0) emptied, and the rows that held
+// them gone: the titles and one empty row stay, as a run of no lines leaves them.
 void dropRows(inquiries::CellGrid& grid) {
+    if (grid.rowCount() > 2) grid.setRowCount(2);
     for (int r = 1; r < grid.rowCount(); ++r)
         for (int c = 0; c < grid.colCount(); ++c)
             if (!grid.cell(c, r).isEmpty()) grid.setCell(c, r, QString());

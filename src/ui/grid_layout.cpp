@@ -1,6 +1,7 @@
 #include "ui/grid_layout.h"
 
 #include "db/client_table.h"
+#include "grids/column_width.h"
 #include "grids/data_grid.h"
 
 #include <QFontMetrics>
@@ -27,6 +28,17 @@ int scaledWidth(const grids::DataGrid& grid, int column, int layoutWidth) {
     return width;
 }
 
+int contentWidth(const grids::DataGrid& grid, int column) {
+    const int usual = grid.defaultColumnWidth(column);
+    if (usual >= grids::kMaxMeasuredWidth) return usual;  // wide enough for any id; a long remark keeps its width
+    const QFontMetrics metrics = grid.fontMetrics();
+    const int rows = grid.model()->rowCount();
+    int widest = 0;
+    for (int r = 0; r < rows && widest < grids::kMaxMeasuredWidth; ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(grid.cellText(r, column)) + kCellPadding);
+    return std::max(usual, std::min(widest, grids::kMaxMeasuredWidth));
+}
+
 void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& layout, int costControl) {
     const int n = std::min(grid.columnCount(), int(layout.size()));
     for (int i = 0; i < n; ++i) {
@@ -34,7 +46,7 @@ void applyColumnLayout(grids::DataGrid& grid, const inquiries::ColumnLayout& lay
         if (!look.field.isEmpty()) continue;  // the grid's own column keeps its title and width
         grid.setColumnTitle(i, look.title);
         grid.setColumnWidth(i, look.width == inquiries::kDefaultWidth || look.width == 0
-                                   ? (look.width == 0 ? 0 : grid.defaultColumnWidth(i))
+                                   ? (look.width == 0 ? 0 : contentWidth(grid, i))
                                    : scaledWidth(grid, i, look.width));
     }
     applyCostControl(grid, layout, costControl);

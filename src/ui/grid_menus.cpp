@@ -41,23 +41,24 @@ QString whose(const FormOrlimar& w, const QWidget* grid) {
     return parts.join(QStringLiteral(" · ")) + QLatin1Char(' ');
 }
 
-// Rows of no whole run (a cancelled or failed one, or none yet) have nothing
-// to be labelled by: they never leave the program as if they were a result.
-QString refusalOf(const FormOrlimar& w, const QWidget* grid) {
-    if (w.runLabelOf(grid)) return {};
-    const int tab = tabOf(w, grid);
-    return QStringLiteral("這個表格沒有完整的查詢結果，不能匯出或列印：請先按 %1 查詢。")
-        .arg(tab >= 0 ? w.refreshHint(tab) : QStringLiteral("查詢"));
-}
-
 QString typedTail(int typed) {
     return typed > 0 ? QStringLiteral("（含手動修改 %1 格，僅在畫面上）").arg(typed) : QString();
 }
 
 }  // namespace
 
+// Rows of no whole run (a cancelled or failed one, or none yet) have nothing
+// to be labelled by: they never leave the program as if they were a result.
+QString refusalOf(const FormOrlimar& w, const QWidget* grid, const QString& what) {
+    if (w.runLabelOf(grid)) return {};
+    const int tab = tabOf(w, grid);
+    return QStringLiteral("這個表格沒有完整的查詢結果，不能%1：請先按 %2 查詢。")
+        .arg(what, tab >= 0 ? w.refreshHint(tab) : QStringLiteral("查詢"));
+}
+
 void wireGridMenus(FormOrlimar& w) {
     w.zebdbgrid3->setExportTitles(inquiries::tillLineExportTitles());
+    w.zebdbgrid3->setTextFields(inquiries::tillLineTextFields());
     // Every grid's save dialog opens where the last file went, for as long as the window is open.
     const auto lastFolder = std::make_shared<QString>();
     for (QTableView* grid : w.findChildren<QTableView*>()) {
@@ -81,7 +82,7 @@ void wireGridMenus(FormOrlimar& w) {
                                                             .arg(pages)
                                                             .arg(where));
                              });
-            exporter->setRefusal([&w, grid] { return refusalOf(w, grid); });
+            exporter->setRefusal([&w, grid] { return refusalOf(w, grid, QStringLiteral("複製、匯出或列印")); });
             exporter->setFolderMemory(lastFolder);
             // The grid's own run names what it holds; the product box may name another product by now.
             exporter->setHeading([&w, grid] {

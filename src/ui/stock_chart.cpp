@@ -3,6 +3,7 @@
 #include "db/format.h"
 #include "grids/string_grid.h"
 #include "ui/form_orlimar.h"
+#include "ui/grid_menus.h"
 
 #include <QChart>
 #include <QDateTime>
@@ -339,6 +340,12 @@ void StockChart::readOutAt(double x) {
 }
 
 void FormOrlimar::SummaryChartButtonClick() {
+    // A grid of no whole run (cancelled, failed, never run) is no product's
+    // movements: refused as its export is, rather than drawn empty or stale.
+    if (const QString why = refusalOf(*this, StringGrid1, QStringLiteral("畫圖表")); !why.isEmpty()) {
+        options_.errorBox(options_.applicationTitle, why);
+        return;
+    }
     auto* chart = findChild<StockChart*>(QStringLiteral("StockChart"), Qt::FindDirectChildrenOnly);
     if (!chart) chart = new StockChart(this);
     // The grid's rows are those of its own run, whatever the product box says now.

@@ -3,6 +3,7 @@
 #include "db/format.h"
 #include "grids/string_grid.h"
 #include "ui/form_orlimar.h"
+#include "ui/grid_menus.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -93,6 +94,12 @@ void YearChart::showData(const YearChartData& data, const QString& title, const 
 }
 
 void FormOrlimar::ChartButtonClick() {
+    // A grid of no whole run (cancelled, failed, never run) is no product's
+    // movements: refused as its export is, rather than drawn empty or stale.
+    if (const QString why = refusalOf(*this, AdvStringGrid1, QStringLiteral("畫圖表")); !why.isEmpty()) {
+        options_.errorBox(options_.applicationTitle, why);
+        return;
+    }
     auto* chart = findChild<YearChart*>(QStringLiteral("YearChart"), Qt::FindDirectChildrenOnly);
     if (!chart) chart = new YearChart(this);
     // The grid's rows are those of its own run, whatever the product box says now.
