@@ -71,6 +71,11 @@ ServerSettings ServerSettings::load(const QString& settingsDir) {
     s.accounts = text(ini, QStringLiteral("Accounts"), s.accounts);
     s.web = text(ini, QStringLiteral("Web"), s.web);
     s.threads = int(number(ini, QStringLiteral("Threads"), s.threads, 1, 64));
+    s.maxExports = int(number(ini, QStringLiteral("MaxExports"), s.maxExports, 1, 32));
+    // The unit allows 8 192 open files; the database, the log and the page's files need a few.
+    s.maxConnections = int(number(ini, QStringLiteral("MaxConnections"), s.maxConnections, 1, 7000));
+    s.maxConnectionsPerAddress =
+        int(number(ini, QStringLiteral("MaxConnectionsPerAddress"), s.maxConnectionsPerAddress, 1, 7000));
     if (!isIpAddress(s.address) && s.address != QStringLiteral("localhost")) refuse("Address", s.address);
     // Passwords and session cookies cross the network only encrypted.
     if (s.plainHttp && !isLoopback(s.address))

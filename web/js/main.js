@@ -27,7 +27,7 @@ class Page {
     this.busy = new Busy($('busy'));
     this.connection = new Connection($('connection'), {
       onBack: (me) => this.back(me),
-      onSignedOut: () => this.signedOut(),
+      onSignedOut: (e) => this.signedOut(e),
     });
     this.find = new FindList(this.productBox, $('found'), (id) => {
       this.productBox.value = id;
@@ -65,7 +65,7 @@ class Page {
     try {
       this.begin(await call('/api/me'));
     } catch (e) {
-      if (e instanceof SignedOut) this.signedOut();
+      if (e instanceof SignedOut) this.signedOut(e);
       else if (e instanceof Unreachable) this.connection.lose();
       else this.say(e.message);
     }
@@ -212,7 +212,7 @@ class Page {
 
   failed(error, panel, retry) {
     if (error instanceof SignedOut) {
-      this.signedOut();
+      this.signedOut(error);
     } else if (error instanceof Unreachable) {
       this.pending = retry;
       this.connection.lose();
@@ -232,7 +232,8 @@ class Page {
     if (retry) retry();
   }
 
-  signedOut() {
+  // ended: the SignedOut that ended the session, whose reason the form says.
+  signedOut(ended) {
     this.busy.cancel(false);
     this.connection.stop();
     this.begun = false;
@@ -247,7 +248,7 @@ class Page {
         if (e instanceof Unreachable) this.connection.lose();
         else this.signedOut();
       }
-    });
+    }, ended && ended.reason !== 'none' ? ended.message : '');
   }
 
   async signOut() {
@@ -256,7 +257,7 @@ class Page {
     } catch {
       // signed out all the same on this side
     }
-    this.signedOut();
+    this.signedOut({ reason: 'signedOut', message: '已登出' });
   }
 
   say(text) {
