@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -188,6 +190,27 @@ TEST_F(ServerAbuseTest, ExportsPastTheirNumberWaitThenHearBusy) {
     while (again.elapsed() < 10000 && (status = manager.get("/api/export/name.csv?product=A0001").status) != 200)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(status, 200);
+}
+
+TEST_F(ServerAbuseTest, ASetUpErrorIsSaidInChineseFirstAndToAClerkWithoutItsPath) {
+    ServerProcess server(f.settings.path());
+    HttpsClient manager = server.manager();
+    HttpsClient clerk = server.clerk();
+    f.settings.removeFile(QStringLiteral("connections.ini"));
+    const auto errorOf = [](const HttpAnswer& a) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(a.body)).object().value("error").toString();
+    };
+    const HttpAnswer managers = manager.get("/api/inquiry/name?product=A0001");
+    EXPECT_EQ(managers.status, 502);
+    EXPECT_TRUE(errorOf(managers).startsWith(QStringLiteral("找不到連線設定檔 connections.ini"))) << managers.body;
+    EXPECT_TRUE(errorOf(managers).contains(QStringLiteral("\nConnection definitions file"))) << managers.body;
+    const HttpAnswer clerks = clerk.get("/api/inquiry/name?product=A0001");
+    EXPECT_EQ(clerks.status, 502);
+    EXPECT_TRUE(errorOf(clerks).startsWith(QStringLiteral("找不到連線設定檔 connections.ini"))) << clerks.body;
+    EXPECT_FALSE(errorOf(clerks).contains(f.settings.path())) << clerks.body;
+    EXPECT_FALSE(errorOf(clerks).contains(QLatin1Char('/'))) << clerks.body;
+    // The log keeps the whole of it for IT.
+    EXPECT_TRUE(server.log().contains(QStringLiteral("Connection definitions file"))) << server.log().toStdString();
 }
 
 // Whether openssl s_client completes a TLS 1.2 handshake with only this suite.

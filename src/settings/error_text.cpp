@@ -73,6 +73,8 @@ QString databaseFileSentence(db::DatabaseFileError::Kind kind) {
 }  // namespace
 
 QString errorBoxText(const QString& message) {
+    // A sentence that ends in Chinese punctuation (。） has its stop already.
+    if (!message.isEmpty() && message.back().unicode() >= 0x3000 && message.back().isPunct()) return message;
     if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
 }
@@ -82,6 +84,8 @@ QString clerkSentence(const db::Error& error) {
     if (dynamic_cast<const db::ConnectionsFileUnreadable*>(&error))
         return QStringLiteral("此使用者不能讀取 connections.ini：請 IT 把它交給使用本程式的群組"
                               "（chown root:群組 connections.ini；chmod 640 connections.ini，並把此使用者加入該群組）。");
+    if (dynamic_cast<const db::ConnectionsFileMissing*>(&error))
+        return QStringLiteral("找不到連線設定檔 connections.ini：請 IT 在設定資料夾中建立它，寫上資料庫的位置與使用者。");
     if (dynamic_cast<const db::ConnectionLost*>(&error))
         return QStringLiteral("與資料庫伺服器的連線中斷了：請確認伺服器與網路後再查詢一次。");
     const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
