@@ -53,9 +53,9 @@ export async function call(path, { method = 'GET', body, signal } = {}) {
     throw new Unreachable();
   }
   if (response.ok) return response.json();
-  const body = await errorBody(response);
-  const text = body && body.error;
-  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入', body && body.reason);
+  const refusal = await errorBody(response);
+  const text = refusal && refusal.error;
+  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入', refusal && refusal.reason);
   // A gateway error without the server's JSON is a proxy saying the server is gone.
   if (text === null && [502, 503, 504].includes(response.status)) throw new Unreachable();
   const retry = Number(response.headers.get('Retry-After')) || 0;
