@@ -25,7 +25,6 @@ constexpr long kSysRequest = 335544373L;      // isc_sys_request (with errno)
 constexpr long kCancelled = 335544794L;       // isc_cancelled
 constexpr long kLockDirAccess = 335544992L;   // isc_lock_dir_access
 constexpr long kLoginError = 335545106L;      // isc_login_error
-constexpr long kEffectiveUser = 335545254L;   // isc_effective_user: follows a refusal of a table's privilege
 
 QString connectionSentence(const db::EngineStatus& s) {
     if (s.has(kNetLookup)) return QStringLiteral("找不到資料庫伺服器：主機名稱不明，請檢查 connections.ini 的伺服器名稱。");
@@ -93,9 +92,10 @@ QString clerkSentence(const db::Error& error) {
     const db::EngineStatus& s = database->status();
     if (s.has(kCancelled)) return QStringLiteral("查詢已取消。");
     if (s.has(kLogin) || s.has(kLoginError)) return QStringLiteral("使用者名稱或密碼不對，請檢查 connections.ini。");
-    // The embedded engine opens its file for writing even to read: a file (or
-    // folder) this user may only read is refused as a database privilege.
-    if (s.has(kNoPriv) && !s.has(kEffectiveUser))
+    // The embedded engine opens its file for writing even to read: a file
+    // this user may only read is refused, as the connection opens, with the
+    // code of a missing privilege (a table's comes later, from a statement).
+    if (s.has(kNoPriv) && s.connecting)
         return QStringLiteral("資料庫引擎需要寫入資料庫檔案與它所在的資料夾，但此使用者只能讀取：請 IT 讓此使用者可以寫入"
                               "（或把服務的 ReadWritePaths 設為該資料夾），或把資料庫放在 Firebird 伺服器上、經由伺服器連線。");
     if (s.has(kNoPriv)) return QStringLiteral("這個使用者沒有讀取這個資料表的權限，請洽系統管理員。");
