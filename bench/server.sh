@@ -168,11 +168,13 @@ load_pid=$!
 sleep 2
 cookie=$(curl -s --cacert "$state/server.crt" -c - -H 'Content-Type: application/json' \
     -d '{"name":"bench","password":"bench-password"}' "https://127.0.0.1:$port/api/signin" | awk '/orlimar_session/ {print $7}')
+export_pids=()
 for i in $(seq "$exports"); do
     curl -s --cacert "$state/server.crt" -b "orlimar_session=$cookie" -o /dev/null -w '%{http_code}\n' \
         "https://127.0.0.1:$port/api/export/ledger.xlsx?product=B0001" > "$state/export$i.status" &
+    export_pids+=($!)
 done
-wait $(jobs -p | grep -v "^$load_pid\$") 2>/dev/null || true
+wait "${export_pids[@]}" || true
 wait "$load_pid" || true
 cat "$state/load4.txt"
 echo "  exports: $(cat "$state"/export*.status | sort | uniq -c | awk '{printf "%s x %s  ", $1, $2}')"
