@@ -11,8 +11,13 @@
 #     memory, and the most database connections the server held at once
 #     (counted by the operating system, sampled twice a second);
 #  3. the server's peak memory answering a 100 000-row ledger and a best
-#     seller's ledger (1 000 000 till lines), each on a fresh server.
-# STEPS chooses which (default "1 2"; "1 2 3" for all: step 3 makes its
+#     seller's ledger (1 000 000 till lines), each on a fresh server;
+#  4. the server's memory under EXPORTS (8) parallel Excel exports of B0001's
+#     ledger (LINES movements; 143652 is a large shop's) with the CLIENTS
+#     load running beside them: its peak (goal under 400 MB) and its memory
+#     a minute after (goal under 150 MB), and how many exports were answered
+#     200 or 503 (MaxExports at a time, the rest wait then hear busy).
+# STEPS chooses which (default "1 2"; "1 2 3 4" for all: step 3 makes its
 # databases first, which takes some minutes).
 # BUILD_DIR chooses the build folder (default /tmp/build-bench-server).
 set -euo pipefail
@@ -142,4 +147,39 @@ if [[ " $steps " == *" 3 "* ]]; then
         echo "  $(basename "$1"): peak $(( $(peak_kb) / 1024 )) MB (at start $(( before / 1024 )) MB), answer $(( $(stat -c %s "$state/answer.json") / 1024 / 1024 )) MB"
         stop_server
     done
+fi
+
+if [[ " $steps " == *" 4 "* ]]; then
+exports=${EXPORTS:-8}
+echo "== 4. $exports parallel Excel exports of B0001's ledger ($lines movements) with $clients clients, $load_seconds s"
+write_settings "$db"
+start_server
+load_targets=("/api/inquiry/name?product=B0001" "/api/inquiry/sales?product=B0001" "/api/inquiry/summary?product=B0001")
+mkdir -p "$state/expected4"
+for i in "${!load_targets[@]}"; do
+    bench once bench bench-password "${load_targets[$i]}" "$state/answer.json" >/dev/null
+    /usr/bin/python3 -c 'import sys; b=open(sys.argv[1],encoding="utf-8").read(); open(sys.argv[2],"w",encoding="utf-8").write(b[b.index("\"tables\":"):])' \
+        "$state/answer.json" "$state/expected4/$i.json"
+done
+rss_kb() { grep VmRSS "/proc/$server_pid/status" | awk '{print $2}'; }
+echo "  at start: $(( $(rss_kb) / 1024 )) MB"
+bench load bench bench-password "$clients" "$load_seconds" "$state/expected4" "${load_targets[@]}" > "$state/load4.txt" 2>&1 &
+load_pid=$!
+sleep 2
+cookie=$(curl -s --cacert "$state/server.crt" -c - -H 'Content-Type: application/json' \
+    -d '{"name":"bench","password":"bench-password"}' "https://127.0.0.1:$port/api/signin" | awk '/orlimar_session/ {print $7}')
+export_pids=()
+for i in $(seq "$exports"); do
+    curl -s --cacert "$state/server.crt" -b "orlimar_session=$cookie" -o /dev/null -w '%{http_code}\n' \
+        "https://127.0.0.1:$port/api/export/ledger.xlsx?product=B0001" > "$state/export$i.status" &
+    export_pids+=($!)
+done
+wait "${export_pids[@]}" || true
+wait "$load_pid" || true
+cat "$state/load4.txt"
+echo "  exports: $(cat "$state"/export*.status | sort | uniq -c | awk '{printf "%s x %s  ", $1, $2}')"
+echo "  peak memory: $(( $(peak_kb) / 1024 )) MB (goal under 400)"
+sleep 60
+echo "  a minute after: $(( $(rss_kb) / 1024 )) MB (goal under 150)"
+stop_server
 fi

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -470,10 +471,18 @@ TEST_F(InquiryServerTest, AStoppedOrSilentDatabaseServerIsSaidAndTheNextRequestR
     HttpsClient manager = server.manager();
     ASSERT_EQ(manager.get("/api/inquiry/ledger?product=A0001").status, 200);
 
+    HttpsClient clerk = server.clerk();
     database->stop();
     const HttpAnswer lost = manager.get("/api/inquiry/ledger?product=A0001");
     EXPECT_EQ(lost.status, 502);
     EXPECT_TRUE(hasChinese(errorOf(lost))) << lost.body;
+    // A clerk reads what to do, and nothing of where the database is; the log keeps it.
+    const HttpAnswer clerkLost = clerk.get("/api/inquiry/ledger?product=A0001");
+    EXPECT_EQ(clerkLost.status, 502);
+    EXPECT_TRUE(hasChinese(errorOf(clerkLost))) << clerkLost.body;
+    for (const QString& detail : {QStringLiteral("127.0.0.1"), QString::number(database->port()),
+                                  QFileInfo(f.database.path()).fileName(), QStringLiteral("/")})
+        EXPECT_FALSE(errorOf(clerkLost).contains(detail)) << clerkLost.body;
     database->start();
     EXPECT_EQ(manager.get("/api/inquiry/ledger?product=A0001").status, 200);
     EXPECT_EQ(manager.get("/api/inquiry/sales?product=A0001").status, 200);
@@ -549,6 +558,10 @@ TEST_F(InquiryServerTest, BadInputGetsAJsonErrorInChineseAndNothingElse) {
          "application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}",
          403},
         {"a method the server has not", "DELETE /api/me HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 405},
+        {"a sign-in by GET", get("/api/signin"), 405},
+        {"a negative limit", get("/api/find?text=A&limit=-1"), 400},
+        {"a limit of none", get("/api/find?text=A&limit=0"), 400},
+        {"an unknown product", get("/api/inquiry/ledger?product=NOSUCH"), 404},
     };
     for (const BadInput& c : cases) {
         SCOPED_TRACE(c.label);
@@ -561,6 +574,10 @@ TEST_F(InquiryServerTest, BadInputGetsAJsonErrorInChineseAndNothingElse) {
     // The page shows the server's words as they come.
     EXPECT_EQ(errorOf(server.manager().get("/api/inquiry/yearly?product=A0001&month=2026%2F13")),
               QStringLiteral("沒有 2026/13 這個月份：月份是 01 到 12"));
+    // An option twice is said as such; a limit past every product gives them all.
+    const HttpAnswer twice = server.client().raw(get("/api/inquiry/ledger?product=A0001&product=A0002"));
+    EXPECT_TRUE(errorOf(twice).startsWith(QStringLiteral("選項重複："))) << twice.body;
+    EXPECT_EQ(server.client().raw(get("/api/find?text=A&limit=99999999999999999999")).status, 200);
     // Nothing else happened: the server answers as before.
     EXPECT_EQ(server.manager().get("/api/inquiry/name?product=A0001").status, 200);
 }
@@ -836,8 +853,11 @@ TEST_F(InquiryServerTest, AccountsAreKeptByTheCommandsAndChangesCountAtOnce) {
     EXPECT_EQ(server.command({"--add-user", "short", "--role", "clerk"}, QStringLiteral("short")).exitCode, 1);
 
     HttpsClient clerk = server.clerk();
-    // A new role counts from the next request; a removed account is out at once.
-    ASSERT_EQ(server.command({"--add-user", "clerk", "--role", "manager"}, QStringLiteral("clerk-password-1")).exitCode, 0);
+    // A new role ends the sessions of before; signed in again, it counts. A
+    // removed account is out at once.
+    ASSERT_EQ(server.command({"--add-user", "clerk", "--role", "manager", "--replace"}, QStringLiteral("clerk-password-1")).exitCode, 0);
+    EXPECT_EQ(clerk.get("/api/inquiry/summary?product=A0001").status, 401);
+    ASSERT_TRUE(clerk.signIn("clerk", "clerk-password-1"));
     EXPECT_EQ(clerk.get("/api/inquiry/summary?product=A0001").status, 200);
     ASSERT_EQ(server.command({"--remove-user", "clerk"}).exitCode, 0);
     EXPECT_EQ(clerk.get("/api/me").status, 401);

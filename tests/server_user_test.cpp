@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -37,32 +39,42 @@ void giveTo(const QString& path, uid_t uid, unsigned mode) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
-TEST(ServerAsItsOwnUser, ServesFromItsOwnFilesAndFoldersAlone) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-    testsupport::FixtureDatabase fixture;
-    plantOneOfEach(fixture, QDate::currentDate());
-
-    // The service's settings and database, as IT would leave them for it.
+// The service's settings and database, as IT would leave them for it.
+struct ServiceFolders {
     testsupport::TempDir dir;
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    const QString settings = dir.file(QStringLiteral("settings"));
-    QDir().mkpath(settings);
-    const QString database = dir.file(QStringLiteral("erp.fdb"));
-    ASSERT_TRUE(QFile::copy(fixture.path(), database));
-    QFile connections(settings + QStringLiteral("/connections.ini"));
+    QString settings;
+    QString database;
+};
+
+void makeServiceFolders(ServiceFolders& s, testsupport::FixtureDatabase& fixture) {
+    ::chmod(QFile::encodeName(s.dir.path()).constData(), 0755);
+    s.settings = s.dir.file(QStringLiteral("settings"));
+    QDir().mkpath(s.settings);
+    s.database = s.dir.file(QStringLiteral("erp.fdb"));
+    ASSERT_TRUE(QFile::copy(fixture.path(), s.database));
+    QFile connections(s.settings + QStringLiteral("/connections.ini"));
     ASSERT_TRUE(connections.open(QIODevice::WriteOnly));
-    connections.write("[Quenlo]\r\nDatabase=" + QFile::encodeName(database) + "\r\nUser_Name=SYSDBA\r\n");
+    connections.write("[Quenlo]\r\nDatabase=" + QFile::encodeName(s.database) + "\r\nUser_Name=SYSDBA\r\n");
     connections.close();
-    QFile dat(settings + QStringLiteral("/Halvern.Dat"));
+    QFile dat(s.settings + QStringLiteral("/Halvern.Dat"));
     ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
     dat.write("<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
               "<FIELD attrname=\"Cost_Tax\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
               "<ROWDATA><ROW Cost_Tax=\"0\"/></ROWDATA></DATAPACKET>");
     dat.close();
-    giveTo(settings, kService, 0700);
-    giveTo(settings + QStringLiteral("/connections.ini"), kService, 0600);
-    giveTo(settings + QStringLiteral("/Halvern.Dat"), kService, 0600);
-    giveTo(database, kService, 0600);
+    giveTo(s.settings, kService, 0700);
+    giveTo(s.settings + QStringLiteral("/connections.ini"), kService, 0600);
+    giveTo(s.settings + QStringLiteral("/Halvern.Dat"), kService, 0600);
+    giveTo(s.database, kService, 0600);
+}
+
+TEST(ServerAsItsOwnUser, ServesFromItsOwnFilesAndFoldersAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    testsupport::FixtureDatabase fixture;
+    plantOneOfEach(fixture, QDate::currentDate());
+    ServiceFolders folders;
+    makeServiceFolders(folders, fixture);
+    const QString& settings = folders.settings;
 
     testsupport::ServerProcess server(settings, {}, kService);
     // Its accounts are its own and private.
@@ -99,6 +111,46 @@ TEST(ServerAsItsOwnUser, ServesFromItsOwnFilesAndFoldersAlone) {
     EXPECT_EQ(ownedOf(server.accountsFile()).owner, kService);
     EXPECT_EQ(ownedOf(server.accountsFile()).mode, 0600u);
     EXPECT_TRUE(server.client().signIn("anna", "anna-password-1"));
+}
+
+QString errorOf(const testsupport::HttpAnswer& a) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(a.body)).object().value("error").toString();
+}
+
+TEST(ServerAsItsOwnUser, KeepsItsSessionsAcrossARestartAndSaysWhatItCannotUse) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    testsupport::FixtureDatabase fixture;
+    plantOneOfEach(fixture, QDate::currentDate());
+    ServiceFolders folders;
+    makeServiceFolders(folders, fixture);
+    testsupport::ServerProcess server(folders.settings, {}, kService);
+    testsupport::HttpsClient manager = server.manager();
+
+    // Its sessions, kept in its own folder for it alone, outlive a restart.
+    server.restart();
+    testsupport::HttpsClient again = server.client();
+    again.cookie = manager.cookie;
+    EXPECT_EQ(again.get("/api/me").status, 200) << server.log().toStdString();
+    const QString sessions = QFileInfo(server.accountsFile()).path() + QStringLiteral("/sessions");
+    EXPECT_EQ(ownedOf(sessions).owner, kService);
+    EXPECT_EQ(ownedOf(sessions).mode, 0600u);
+
+    // An accounts file its group may read: it does not start, and says why.
+    server.stop();
+    giveTo(server.accountsFile(), kService, 0640);
+    const testsupport::ServerProcess::Command refused = server.command({});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("chmod 600"))) << refused.err.toStdString();
+    giveTo(server.accountsFile(), kService, 0600);
+
+    // A database file it may only read: the embedded engine needs to write it, and says so.
+    giveTo(folders.database, kService, 0400);
+    server.restart();
+    again = server.client();
+    again.cookie = manager.cookie;
+    const testsupport::HttpAnswer readOnly = again.get("/api/inquiry/name?product=A0001");
+    EXPECT_EQ(readOnly.status, 502) << readOnly.body;
+    EXPECT_TRUE(errorOf(readOnly).contains(QStringLiteral("資料庫引擎需要寫入資料庫檔案"))) << readOnly.body;
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ TEST(ErrorBox, MessageAndTitleRules) {
     struct Text { const char* in; const char* out; };
     const Text texts[] = {{"Field 'X' not found", "Field 'X' not found."}, {"done.", "done."}, {"(x)", "(x)"},
                           {"a \"q\"", "a \"q\""}, {"", ""}, {"錯誤", "錯誤."}, {"5", "5."}, {"a-", "a-"},
-                          {"查詢已停止。", "查詢已停止。"}, {"再試一次！", "再試一次！"}, {"要重查嗎？", "要重查嗎？"}};
+                          {"查詢已停止。", "查詢已停止。"}, {"再試一次！", "再試一次！"}, {"要重查嗎？", "要重查嗎？"},
+                          {"請稍後再試。", "請稍後再試。"}, {"（見上）", "（見上）"}};
     for (const Text& t : texts) EXPECT_EQ(settings::errorBoxText(QString::fromUtf8(t.in)), QString::fromUtf8(t.out));
     struct Title { const char* path; const char* title; };
     const Title titles[] = {{"/opt/x/orlimar", "orlimar"}, {"/opt/x/ORLIMAR.EXE", "Orlimar"},

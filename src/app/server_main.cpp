@@ -12,12 +12,15 @@
 #include "settings/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,12 +28,14 @@ namespace {
 
 const char* kUsage =
     "usage: orlimar-server [--settings DIR]                      serve (settings: server.ini and the others)\n"
-    "       orlimar-server [--settings DIR] --add-user NAME --role manager|clerk\n"
+    "       orlimar-server [--settings DIR] --add-user NAME --role manager|clerk [--replace]\n"
+    "       orlimar-server [--settings DIR] --set-password NAME\n"
     "       orlimar-server [--settings DIR] --remove-user NAME\n"
     "       orlimar-server [--settings DIR] --list-users\n"
     "       orlimar-server [--settings DIR] --renew-certificate\n"
-    "--add-user reads the password from the environment variable ORLIMAR_PASSWORD, else asks for it twice;\n"
-    "         an account of that name gets the new password and role.\n"
+    "A password is read from the environment variable ORLIMAR_PASSWORD, else asked for twice.\n"
+    "--add-user of a name that is an account's asks before replacing it; without a terminal it needs --replace.\n"
+    "A new password, a new role or a removal ends every session of that account at its next request.\n"
     "Settings: --settings DIR, else the folder of this program when it holds connections.ini, else /etc/orlimar.\n"
     "--renew-certificate makes the shop CA when there is none (beside the accounts file) and signs a new\n"
     "         certificate for every name and address of this machine (after a new address, or yearly);\n"
@@ -72,6 +77,19 @@ std::string promptedLine(const char* prompt) {
     return line;
 }
 
+// A yes from the person at the terminal; none without one (a script says --replace).
+bool confirmed(const std::string& question) {
+    if (!::isatty(STDIN_FILENO)) return false;
+    FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty) return false;
+    std::fputs(question.c_str(), tty);
+    std::fflush(tty);
+    char buffer[64] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    std::fclose(tty);
+    return read && (buffer[0] == 'y' || buffer[0] == 'Y');
+}
+
 // Never from the command line, where every user of the machine can read it.
 std::optional<std::string> newPassword() {
     if (const char* given = std::getenv("ORLIMAR_PASSWORD")) return std::string(given);
@@ -84,43 +102,71 @@ std::optional<std::string> newPassword() {
     return first;
 }
 
-int accountCommand(const server::AccountFile& file, const QString& command, const std::string& name,
-                   const std::string& role) {
+struct AccountAsked {
+    QString command;  // --add-user, --set-password, --remove-user, --list-users
+    std::string name, role;
+    bool replace = false;
+};
+
+std::optional<std::string> checkedPassword() {
+    const std::optional<std::string> password = newPassword();
+    if (!password || password->size() < 8) {
+        std::fputs("orlimar-server: a password of at least 8 characters is needed (prompt or ORLIMAR_PASSWORD)\n", stderr);
+        return std::nullopt;
+    }
+    return password;
+}
+
+int accountCommand(const server::AccountFile& file, const AccountAsked& asked) {
+    const std::string& name = asked.name;
     try {
         std::vector<server::Account> accounts = file.read();
-        if (command == "--list-users") {
+        if (asked.command == "--list-users") {
             for (const server::Account& a : accounts) std::printf("%s\t%s\n", a.name.c_str(), server::roleName(a.role));
             return 0;
         }
         const auto at = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.name == name; });
-        if (command == "--remove-user") {
+        if (asked.command == "--remove-user" || asked.command == "--set-password") {
             if (at == accounts.end()) {
                 std::fprintf(stderr, "orlimar-server: no account %s\n", name.c_str());
                 return 1;
             }
-            accounts.erase(at);
+            if (asked.command == "--remove-user") {
+                accounts.erase(at);
+                file.write(accounts);
+                std::printf("removed %s; its sessions end at their next request\n", name.c_str());
+                return 0;
+            }
+            const std::optional<std::string> password = checkedPassword();
+            if (!password) return 1;
+            at->hash = server::hashPassword(*password);
             file.write(accounts);
-            std::printf("removed %s\n", name.c_str());
+            std::printf("new password for %s; its sessions end at their next request\n", name.c_str());
             return 0;
         }
         if (!server::validAccountName(name)) {
             std::fputs("orlimar-server: a name is 1 to 32 letters, digits or . _ - @\n", stderr);
             return 2;
         }
-        const std::optional<server::Role> r = server::roleNamed(role);
+        const std::optional<server::Role> r = server::roleNamed(asked.role);
         if (!r) return usage();
-        const std::optional<std::string> password = newPassword();
-        if (!password || password->size() < 8) {
-            std::fputs("orlimar-server: a password of at least 8 characters is needed (prompt or ORLIMAR_PASSWORD)\n",
-                        stderr);
+        const bool replacing = at != accounts.end();
+        if (replacing && !asked.replace &&
+            !confirmed("orlimar-server: " + name + " is an account (" + server::roleName(at->role) +
+                       "); replace it and end its sessions? [y/N] ")) {
+            std::fprintf(stderr,
+                         "orlimar-server: %s is an account already; nothing changed. --set-password %s gives it a "
+                         "new password; --add-user %s --role ROLE --replace replaces it.\n",
+                         name.c_str(), name.c_str(), name.c_str());
             return 1;
         }
+        const std::optional<std::string> password = checkedPassword();
+        if (!password) return 1;
         server::Account account{name, *r, server::hashPassword(*password)};
-        const bool changed = at != accounts.end();
-        if (changed) *at = account;
+        if (replacing) *at = account;
         else accounts.push_back(account);
         file.write(accounts);
-        std::printf("%s %s (%s) in %s\n", changed ? "changed" : "added", name.c_str(), role.c_str(),
+        std::printf("%s %s (%s) in %s\n", replacing ? "replaced" : "added", name.c_str(), asked.role.c_str(),
                     file.path().c_str());
         return 0;
     } catch (const server::AccountsError& e) {
@@ -153,14 +199,17 @@ int main(int argc, char** argv) {
     // Serving paints PDF pages (a GUI application with no display); the
     // account commands need no more than the core.
     const bool serving = !args.contains("--add-user") && !args.contains("--remove-user") &&
-                         !args.contains("--list-users") && !args.contains("--renew-certificate");
+                         !args.contains("--list-users") && !args.contains("--set-password") &&
+                         !args.contains("--renew-certificate");
     if (serving && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(serving ? new QGuiApplication(argc, argv)
                                                           : new QCoreApplication(argc, argv));
 
     QString settingsDir = settings::settingsDir();
-    QString command;
-    std::string name, role;
+    AccountAsked asked;
+    QString& command = asked.command;
+    std::string& name = asked.name;
+    std::string& role = asked.role;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&](std::string& into) {
@@ -170,7 +219,9 @@ int main(int argc, char** argv) {
         };
         std::string v;
         if (a == "--settings" && next(v)) settingsDir = QString::fromStdString(v);
-        else if ((a == "--add-user" || a == "--remove-user") && command.isEmpty() && next(name)) command = a;
+        else if ((a == "--add-user" || a == "--remove-user" || a == "--set-password") && command.isEmpty() && next(name))
+            command = a;
+        else if (a == "--replace" && !asked.replace) asked.replace = true;
         else if ((a == "--list-users" || a == "--renew-certificate") && command.isEmpty()) command = a;
         else if (a == "--role" && next(role)) {}
         else if (a == "--help" || a == "-h") { std::fputs(kUsage, stdout); return 0; }
@@ -191,10 +242,17 @@ int main(int argc, char** argv) {
     }
     if (command == "--renew-certificate") return role.empty() ? renewCertificate(serverSettings) : usage();
     if (!command.isEmpty()) {
-        if ((command == "--add-user") != !role.empty()) return usage();
-        return accountCommand(server::AccountFile(serverSettings.accounts.toStdString()), command, name, role);
+        if ((command == "--add-user") != !role.empty() || (asked.replace && command != "--add-user")) return usage();
+        return accountCommand(server::AccountFile(serverSettings.accounts.toStdString()), asked);
     }
-    if (!role.empty()) return usage();
+    if (!role.empty() || asked.replace) return usage();
+    // A server nobody can sign in to is no server: the failure shows where IT looks.
+    try {
+        server::AccountFile(serverSettings.accounts.toStdString()).read();
+    } catch (const server::AccountsError& e) {
+        say(std::string("orlimar-server: accounts refused, nobody could sign in: ") + e.what());
+        return 1;
+    }
 
     if (!engine.notice.isEmpty()) say(engine.notice.toStdString());
     const QString connections = QDir(settingsDir).filePath(settings::kConnectionsFile);
@@ -205,6 +263,17 @@ int main(int argc, char** argv) {
     setup.settings = serverSettings;
     setup.flags = settings::readFlags(settingsDir);
     if (setup.flags.costControlNotice) say(setup.flags.costControlNotice->toStdString());
+    if (!serverSettings.plainHttp) {
+        // The key's whole worth is that nobody else has it.
+        struct stat key {};
+        const QByteArray keyPath = QFile::encodeName(serverSettings.key);
+        if (::stat(keyPath.constData(), &key) == 0 && (key.st_mode & S_IROTH) != 0) {
+            say("orlimar-server: the TLS key " + keyPath.toStdString() +
+                " may be read by every user of this machine: chmod 640 (or 600) it, owned by root and the service's "
+                "group");
+            return 1;
+        }
+    }
     server::ListenerOptions options;
     options.address = serverSettings.address.toStdString();
     options.port = static_cast<unsigned short>(serverSettings.port);
@@ -212,6 +281,8 @@ int main(int argc, char** argv) {
     options.certificate = serverSettings.certificate.toStdString();
     options.key = serverSettings.key.toStdString();
     options.threads = serverSettings.threads;
+    options.maxConnections = serverSettings.maxConnections;
+    options.maxConnectionsPerAddress = serverSettings.maxConnectionsPerAddress;
     try {
         server::InquiryServer inquiries(setup, say);
         server::HttpListener listener(

@@ -37,7 +37,7 @@ QString resolved(const QString& database, const QString& connectionsFile) {
 
 ConnectionSettings ConnectionSettings::load(const QString& connectionsFile) {
     if (!QFileInfo::exists(connectionsFile))
-        throw Error(QStringLiteral("Connection definitions file %1 not found").arg(connectionsFile));
+        throw ConnectionsFileMissing(QStringLiteral("Connection definitions file %1 not found").arg(connectionsFile));
     if (::access(QFile::encodeName(connectionsFile).constData(), R_OK) != 0 && errno == EACCES)
         throw ConnectionsFileUnreadable(
             QStringLiteral("Connection definitions file %1 cannot be read: %2").arg(connectionsFile, systemWords(errno)));

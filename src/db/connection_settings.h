@@ -14,6 +14,12 @@ public:
     using FileError::FileError;
 };
 
+// There is no connections.ini in the settings folder.
+class ConnectionsFileMissing : public FileError {
+public:
+    using FileError::FileError;
+};
+
 struct ConnectionSettings {
     // A file of this machine (embedded engine; a relative path is taken from
     // the folder of the connection definitions file), "host:path" or

@@ -113,7 +113,9 @@ std::vector<Base> bases() {
     const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     const QString home = qEnvironmentVariable("HOME");
     if (cache.startsWith(QLatin1Char('/'))) list.push_back({cache, QStringLiteral("orlimar")});
-    else if (home.startsWith(QLatin1Char('/'))) list.push_back({home, QStringLiteral(".cache/orlimar")});
+    // HOME=/ is a user without a home (a service's): no cache folder there.
+    else if (home.startsWith(QLatin1Char('/')) && home != QLatin1String("/"))
+        list.push_back({home, QStringLiteral(".cache/orlimar")});
     list.push_back({kTmp, QStringLiteral("orlimar-%1").arg(::getuid())});
     return list;
 }
@@ -208,7 +210,7 @@ EngineFolders shareEmbeddedDatabases() {
     if (useFreshFolders(installed, wantRoot, wantLock, result, problems)) {
         result.notice = QStringLiteral(
                             "本程式專用的資料庫引擎資料夾無法使用，已改用新建的 %1。"
-                            "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%2")
+                            "請 IT 刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%2")
                             .arg(QFileInfo(wantLock ? result.lock : result.root).path(), problems.join(QStringLiteral("；")));
         return result;
     }
@@ -217,7 +219,7 @@ EngineFolders shareEmbeddedDatabases() {
         // the engine's default mode.
         result.notice = QStringLiteral(
                             "無法建立本程式專用的資料庫引擎資料夾，改用引擎的預設設定（同一個資料庫檔一次只能由一個程式開啟）。"
-                            "請刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
+                            "請 IT 刪除下列資料夾或改正其擁有者與權限（應屬於此使用者，其他人不可寫入）：%1")
                             .arg(problems.join(QStringLiteral("；")));
         return result;
     }

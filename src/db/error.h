@@ -25,6 +25,7 @@ struct EngineStatus {
     std::vector<long> codes;
     int systemError = 0;
     std::vector<long> numbers;
+    bool connecting = false;  // raised while the connection opened, not by a statement
     bool has(long code) const {
         for (long c : codes)
             if (c == code) return true;

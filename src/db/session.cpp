@@ -217,6 +217,7 @@ void Session::connect() {
     } catch (const FbException& e) {
         const QString message = fb::messageOf(e.getStatus());
         EngineStatus status = fb::engineStatusOf(e.getStatus());
+        status.connecting = true;
         disconnect();
         throw DatabaseError(message, std::move(status));
     }

@@ -142,7 +142,9 @@ bool writeXlsx(const QString& path, const ShownGrid& sheet, const PageHeading& h
     const QString draft = scratch.filePath(QStringLiteral("sheet.xlsx"));
     {
         lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
+        // Rows go to the file as they are written (top to bottom, left to
+        // right): a large sheet is never held whole in memory.
+        options.constant_memory = LXW_TRUE;
         const QByteArray tmp = QFile::encodeName(scratch.path());
         options.tmpdir = const_cast<char*>(tmp.constData());
         Workbook book(workbook_new_opt(QFile::encodeName(draft).constData(), &options));

@@ -1,6 +1,7 @@
 #include "server/accounts.h"
 
 #include "db/file_descriptor.h"
+#include "server/secrets.h"
 
 #include <QString>
 
@@ -55,6 +56,10 @@ std::optional<Role> roleNamed(const std::string& name) {
 }
 
 const char* roleName(Role role) { return role == Role::Manager ? "manager" : "clerk"; }
+
+std::string accountGeneration(const Account& account) {
+    return tokenDigest(account.name + '\t' + roleName(account.role) + '\t' + account.hash).substr(0, 16);
+}
 
 bool validAccountName(const std::string& name) {
     const QString text = QString::fromUtf8(name);

@@ -29,6 +29,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a session signed in with, of its account: a digest of the name, role
+// and password hash. A new password (a new salt even for the same one), a new
+// role, or a removal and a re-add give another one, and so end the sessions
+// signed in before.
+std::string accountGeneration(const Account& account);
+
 // Whether a name may be an account's: 1 to 32 letters (any script), digits
 // or . _ - @.
 bool validAccountName(const std::string& name);

@@ -15,11 +15,16 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <limits>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 
@@ -35,6 +40,16 @@ namespace {
 
 // How often a connection waiting for its answer looks whether its client left.
 constexpr auto kGoneLook = std::chrono::milliseconds(200);
+
+// Of a value from outside, a log line holds this many bytes at most.
+constexpr size_t kMostLoggedBytes = 100;
+// TLS 1.2 suites with forward secrecy and an AEAD cipher alone (the usual
+// "intermediate" server recommendation); TLS 1.3 keeps its own set.
+const char* const kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
+std::string logTime() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString(); }
 
 // Every answer, whoever made it: the page runs no script but its own files,
 // is framed by nobody, and nothing is guessed from its content.
@@ -54,10 +69,13 @@ void addSecurityHeaders(http::fields& h, bool tls) {
 
 // The access log's text of a value that came from outside: no space, quote or
 // control character can forge another field or line.
+// A long value is cut (at a character's start) and says how long it was.
 std::string logged(const std::string& value) {
     if (value.empty()) return "-";
+    size_t keep = std::min(value.size(), kMostLoggedBytes);
+    while (keep > 0 && keep < value.size() && (static_cast<unsigned char>(value[keep]) & 0xC0) == 0x80) --keep;
     std::string out;
-    for (const char ch : value) {
+    for (const char ch : value.substr(0, keep)) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == 0x7f || c == '"' || c == '\\') {
             char hex[8];
@@ -67,6 +85,7 @@ std::string logged(const std::string& value) {
             out += ch;
         }
     }
+    if (keep < value.size()) out += "...(" + std::to_string(value.size()) + "B)";
     return out;
 }
 
@@ -75,20 +94,123 @@ std::string pathOf(const std::string& target) { return target.substr(0, target.f
 bool isTls(const beast::tcp_stream&) { return false; }
 bool isTls(const beast::ssl_stream<beast::tcp_stream>&) { return true; }
 
+// What the connection table knows of a connection: whether it is idle (no
+// request being answered) since when, and how to close it from outside.
+class Tracked {
+public:
+    virtual ~Tracked() = default;
+    virtual void evict() = 0;  // from any thread
+    void idle(bool is) {
+        idleSince_ = is ? Clock::now().time_since_epoch().count() : kBusy;
+    }
+    bool isIdle() const { return idleSince_ != kBusy; }
+    Clock::rep idleSince() const { return idleSince_; }
+
+private:
+    static constexpr Clock::rep kBusy = std::numeric_limits<Clock::rep>::max();
+    std::atomic<Clock::rep> idleSince_ = Clock::now().time_since_epoch().count();
+};
+
+// Every connection now open, by address, within the caps of the options.
+class ConnectionTable {
+public:
+    ConnectionTable(const ListenerOptions& options, const HttpListener::Log& log) : options_(options), log_(log) {}
+
+    // Whether a new connection from the address may be served; past a cap,
+    // the connection idle longest (of the address, else of all) is closed
+    // to make room.
+    bool admit(const std::string& address) {
+        std::shared_ptr<Tracked> victim;
+        std::string said;
+        {
+            std::lock_guard lock(mutex_);
+            const bool addressFull = byAddress_[address] >= options_.maxConnectionsPerAddress;
+            const bool allFull = int(entries_.size()) >= options_.maxConnections;
+            if (!addressFull && !allFull) return true;
+            Clock::rep oldest = std::numeric_limits<Clock::rep>::max();
+            Tracked* chosen = nullptr;
+            for (auto& [raw, entry] : entries_) {
+                if (addressFull && entry.address != address) continue;
+                auto held = entry.connection.lock();
+                if (!held || !held->isIdle() || held->idleSince() >= oldest) continue;
+                oldest = held->idleSince();
+                chosen = raw;
+                victim = std::move(held);
+            }
+            if (chosen) forget(chosen);
+            const auto at = Clock::now();
+            if (at >= nextSaid_) {
+                nextSaid_ = at + std::chrono::minutes(1);
+                said = logTime() + " connections at their cap (" +
+                       (addressFull ? std::to_string(options_.maxConnectionsPerAddress) + " from address=" + logged(address)
+                                    : std::to_string(options_.maxConnections) + " in all") +
+                       "): " + (victim ? "the one idle longest closed" : "new ones refused, none is idle");
+            }
+        }
+        if (!said.empty()) log_(said);
+        if (!victim) return false;
+        victim->evict();
+        return true;
+    }
+    void add(Tracked* raw, std::weak_ptr<Tracked> connection, const std::string& address) {
+        std::lock_guard lock(mutex_);
+        entries_[raw] = {std::move(connection), address};
+        ++byAddress_[address];
+    }
+    void remove(Tracked* raw) {
+        std::lock_guard lock(mutex_);
+        forget(raw);
+    }
+
+private:
+    void forget(Tracked* raw) {  // with mutex_ held
+        const auto it = entries_.find(raw);
+        if (it == entries_.end()) return;
+        const auto count = byAddress_.find(it->second.address);
+        if (count != byAddress_.end() && --count->second <= 0) byAddress_.erase(count);
+        entries_.erase(it);
+    }
+
+    struct Entry {
+        std::weak_ptr<Tracked> connection;
+        std::string address;
+    };
+    const ListenerOptions& options_;
+    const HttpListener::Log& log_;
+    std::mutex mutex_;
+    std::unordered_map<Tracked*, Entry> entries_;
+    std::unordered_map<std::string, int> byAddress_;
+    Clock::time_point nextSaid_{};
+};
+
 template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+class Connection : public Tracked, public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(Stream stream, const ListenerOptions& options, const RequestHandler& handler,
-               const HttpListener::Log& log)
-        : stream_(std::move(stream)), options_(options), handler_(handler), log_(log),
-          goneTimer_(stream_.get_executor()), delayTimer_(stream_.get_executor()) {}
+               const HttpListener::Log& log, ConnectionTable& table, std::string peer)
+        : stream_(std::move(stream)), options_(options), handler_(handler), log_(log), table_(table),
+          goneTimer_(stream_.get_executor()), delayTimer_(stream_.get_executor()), peer_(std::move(peer)) {}
+    ~Connection() override { table_.remove(this); }
+
+    void evict() override {
+        asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->close(); });
+    }
 
     void start() {
         auto self = this->shared_from_this();
+        table_.add(this, std::static_pointer_cast<Tracked>(self), peer_);
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
             beast::get_lowest_layer(stream_).expires_after(options_.handshakeTimeout);
             stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
-                if (ec) return self->close();
+                if (ec) {
+                    // Said as what it is: no request was ever read.
+                    if (!self->closed_)
+                        self->log_(logTime() + " address=" + logged(self->peer_) + " TLS handshake failed: " +
+                                   (ec == beast::error::timeout ? std::string("no handshake within ") +
+                                                                      std::to_string(self->options_.handshakeTimeout.count()) + " s"
+                                                                : logged(ec.message())));
+                    return self->close();
+                }
                 self->readRequest();
             });
         } else {
@@ -146,6 +268,7 @@ private:
     beast::tcp_stream& tcp() { return beast::get_lowest_layer(stream_); }
 
     void readRequest() {
+        idle(true);
         parser_.emplace();
         parser_->header_limit(std::uint32_t(options_.headerLimit));
         parser_->body_limit(options_.bodyReadLimit);
@@ -159,6 +282,7 @@ private:
             ec == asio::ssl::error::stream_truncated || ec == asio::error::connection_reset ||
             ec == asio::error::operation_aborted)
             return close();
+        idle(false);
         startedAt_ = Clock::now();
         ++requests_;
         gzip_ = false;
@@ -197,7 +321,7 @@ private:
         request.secure = isTls(stream_);
         beast::error_code addressError;
         const tcp::endpoint peer = tcp().socket().remote_endpoint(addressError);
-        request.remoteAddress = addressError ? "-" : peer.address().to_string();
+        request.remoteAddress = addressError ? peer_ : peer.address().to_string();
         if (!isTls(stream_) && !addressError && peer.address().is_loopback() && !realIp.empty() && realIp.size() <= 64)
             request.remoteAddress = realIp;
         address_ = request.remoteAddress;
@@ -347,8 +471,8 @@ private:
             note = shared_->note;
         }
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt_).count();
-        std::string line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
-        line += " account=" + logged(note.account) + " address=" + logged(address_) + ' ' + logged(method_) + ' ' +
+        std::string line = logTime();
+        line += " account=" + logged(note.account) + " address=" + logged(address_.empty() ? peer_ : address_) + ' ' + logged(method_) + ' ' +
                 logged(pathOf(target_)) + " inquiry=" + logged(note.inquiry) + " product=" + logged(note.product) +
                 " rows=" + (note.rows >= 0 ? std::to_string(note.rows) : std::string("-")) +
                 " ms=" + std::to_string(ms) + " status=" + std::to_string(status);
@@ -378,6 +502,7 @@ private:
     const ListenerOptions& options_;
     const RequestHandler& handler_;
     const HttpListener::Log& log_;
+    ConnectionTable& table_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     asio::steady_timer goneTimer_;
@@ -391,6 +516,7 @@ private:
     long long requests_ = 0;
     long long logged_ = 0;
     Clock::time_point startedAt_{};
+    const std::string peer_;  // the TCP peer's address, known before any request
     std::string address_, method_, target_;
     std::unique_ptr<BodySource> body_;
     std::optional<http::response<http::empty_body>> streamHead_;
@@ -402,33 +528,48 @@ private:
 
 struct HttpListener::Impl {
     Impl(const ListenerOptions& o, RequestHandler h, Log l)
-        : options(o), handler(std::move(h)), log(std::move(l)), tls(asio::ssl::context::tls_server), io(o.threads),
+        : options(o), handler(std::move(h)), log(std::move(l)), connections(options, log), tls(asio::ssl::context::tls_server), io(o.threads),
           acceptor(io) {}
 
     void accept() {
         acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-            if (!ec) {
-                // An answer goes out in a few writes (head, pieces, end): none may wait for an acknowledgement.
-                beast::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                if (options.tls) {
-                    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
-                        beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), tls), options,
-                        handler, log)
-                        ->start();
-                } else {
-                    std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), options,
-                                                                    handler, log)
-                        ->start();
-                }
-            }
+            if (!ec) serve(std::move(socket));
             if (acceptor.is_open()) accept();
         });
+    }
+
+    void serve(tcp::socket socket) {
+        beast::error_code ignored;
+        const tcp::endpoint peer = socket.remote_endpoint(ignored);
+        const std::string address = ignored ? std::string("-") : peer.address().to_string();
+        if (!connections.admit(address)) {
+            socket.close(ignored);
+            return;
+        }
+        // An answer goes out in a few writes (head, pieces, end): none may wait for an acknowledgement.
+        socket.set_option(tcp::no_delay(true), ignored);
+        // A peer gone without a word (a phone out of reach) is found within about two minutes.
+        socket.set_option(asio::socket_base::keep_alive(true), ignored);
+        const int idle = 60, interval = 15, probes = 4;
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+        ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+        if (options.tls) {
+            std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+                beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), tls), options, handler, log,
+                connections, address)
+                ->start();
+        } else {
+            std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), options, handler,
+                                                            log, connections, address)
+                ->start();
+        }
     }
 
     const ListenerOptions options;
     const RequestHandler handler;
     const Log log;
+    ConnectionTable connections;  // outlives the connections, as the context below does
     asio::ssl::context tls;  // outlives the connections, which the io_context holds
     asio::io_context io;
     tcp::acceptor acceptor;
@@ -438,6 +579,9 @@ HttpListener::HttpListener(const ListenerOptions& options, RequestHandler handle
     : d_(std::make_unique<Impl>(options, std::move(handler), std::move(accessLog))) {
     if (options.tls) {
         SSL_CTX_set_min_proto_version(d_->tls.native_handle(), TLS1_2_VERSION);
+        if (SSL_CTX_set_cipher_list(d_->tls.native_handle(), kTls12Ciphers) != 1)
+            throw std::runtime_error("the TLS library offers none of the ciphers the server uses");
+        SSL_CTX_set_options(d_->tls.native_handle(), SSL_OP_NO_RENEGOTIATION);
         d_->tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                             asio::ssl::context::no_sslv3 | asio::ssl::context::single_dh_use);
         beast::error_code ec;

@@ -25,9 +25,15 @@ struct ListenerOptions {
     size_t headerLimit = 8 * 1024;
     size_t bodyLimit = 64 * 1024;        // larger bodies are answered 413
     size_t bodyReadLimit = 1024 * 1024;  // read (and dropped) before that answer, so the client hears it
-    std::chrono::seconds handshakeTimeout{10};
-    std::chrono::seconds requestTimeout{15};  // the first request of a connection
-    std::chrono::seconds keepAlive{60};       // waiting for the next one
+    // Connections at most, in all and from one address. Past either, a new
+    // connection closes the one idle longest (a handshake or a request not
+    // yet sent, or waiting for the next one), or is refused when none is idle:
+    // idle sockets cannot starve a real request, nor hold memory past a bound.
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 256;
+    std::chrono::seconds handshakeTimeout{5};
+    std::chrono::seconds requestTimeout{10};  // the first request of a connection
+    std::chrono::seconds keepAlive{30};       // waiting for the next one
     std::chrono::seconds writeTimeout{60};    // each piece of an answer
 };
 

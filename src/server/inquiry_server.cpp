@@ -1,6 +1,7 @@
 #include "server/inquiry_server.h"
 
 #include "server/export_answer.h"
+#include "server/export_gate.h"
 #include "server/inquiry_answer.h"
 #include "server/json_text.h"
 #include "server/request_target.h"
@@ -16,9 +17,12 @@
 #include "settings/error_text.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <limits>
 
 namespace server {
 
@@ -106,8 +110,12 @@ std::string jsonTable(const db::TextTable& t, const std::string& extra) {
     return out + "]" + extra + "}\n";
 }
 
-// A failed run in the clerk's words, with the status that says whose fault it was.
-HttpResponse failure(const std::exception_ptr& error, const InquiryServer::Say& say) {
+// A failed run in the clerk's words, with the status that says whose fault it
+// was. A clerk reads no host, path or engine text (the log and a manager's
+// answer keep them): the sentence that says what to do, or that IT has the
+// details.
+HttpResponse failure(const std::exception_ptr& error, bool forClerk, const InquiryServer::Say& say) {
+    const QString askIt = QStringLiteral("資料庫發生錯誤，請洽系統管理員（詳情在伺服器的記錄中）。");
     try {
         std::rethrow_exception(error);
     } catch (const BadRequest& e) {
@@ -117,15 +125,45 @@ HttpResponse failure(const std::exception_ptr& error, const InquiryServer::Say& 
     } catch (const inquiries::ProductNotFound& e) {
         return errorResponse(404, e.message());
     } catch (const db::NoAnswer& e) {
-        return errorResponse(504, settings::errorBoxText(e));
+        if (!forClerk) return errorResponse(504, settings::errorBoxText(e));
+        say("database: " + settings::errorBoxText(e).toStdString());
+        return errorResponse(504, QStringLiteral("資料庫沒有回應：查詢停止，請稍後再試。"));
     } catch (const db::ConnectionAbandoned& e) {
-        return errorResponse(504, settings::errorBoxText(e));
+        if (!forClerk) return errorResponse(504, settings::errorBoxText(e));
+        say("database: " + settings::errorBoxText(e).toStdString());
+        return errorResponse(504, QStringLiteral("資料庫沒有回應：下次查詢會重新連線。"));
     } catch (const db::Error& e) {
-        return errorResponse(502, settings::errorBoxText(e));
+        if (!forClerk) return errorResponse(502, settings::errorBoxText(e));
+        say("database: " + settings::errorBoxText(e).toStdString());
+        const QString sentence = settings::clerkSentence(e);
+        return errorResponse(502, sentence.isEmpty() ? askIt : sentence);
     } catch (const std::exception& e) {
         say(std::string("internal error: ") + e.what());
         return errorResponse(500, QStringLiteral("伺服器內部錯誤"));
     }
+}
+
+// Why the page must sign in again, for the sign-in form to say.
+HttpResponse signInFirst(SessionEnd why) {
+    QString text;
+    switch (why) {
+    case SessionEnd::None: text = QStringLiteral("請先登入"); break;
+    case SessionEnd::Expired: text = QStringLiteral("閒置太久，已逾時登出，請重新登入"); break;
+    case SessionEnd::SignedOut: text = QStringLiteral("已登出，請重新登入"); break;
+    case SessionEnd::Replaced: text = QStringLiteral("這個瀏覽器已用其他帳號登入，請重新登入"); break;
+    case SessionEnd::AccountChanged: text = QStringLiteral("帳號的密碼或角色已變更，請重新登入"); break;
+    case SessionEnd::Unknown: text = QStringLiteral("伺服器重新啟動，請重新登入"); break;
+    }
+    return jsonResponse(401, "{\"error\":" + jsonString(text) + ",\"reason\":\"" + sessionEndName(why) + "\"}\n");
+}
+
+std::string stateFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    return folder.toStdString();
+}
+
+HttpResponse unexpectedOption(const RequestTarget::Unexpected& odd) {
+    return errorResponse(400, odd.repeated ? QStringLiteral("選項重複：") + odd.name : QStringLiteral("不明的選項：") + odd.name);
 }
 
 HttpResponse busy() {
@@ -139,15 +177,17 @@ HttpResponse busy() {
 InquiryServer::InquiryServer(Setup setup, Say say)
     : setup_(std::move(setup)), say_(std::move(say)),
       accounts_(AccountFile(setup_.settings.accounts.toStdString()), say_),
-      sessions_(setup_.settings.sessionIdle), throttle_(setup_.throttle),
+      sessions_(setup_.settings.sessionIdle, stateFolderOf(setup_.settings.accounts) + "/sessions", say_),
+      throttle_(setup_.throttle),
       files_(setup_.settings.web, setup_.chartRoot),
+      exports_({setup_.settings.maxExports, 4 * setup_.settings.maxExports, setup_.settings.poolWait}),
       pool_(QDir(setup_.settingsDir).filePath(settings::kConnectionsFile),
             {setup_.settings.poolSize, setup_.settings.poolWait,
              setup_.settings.queryTimeout >= 0
                  ? setup_.settings.queryTimeout
                  : db::ConnectionSettings::queryTimeoutOf(QDir(setup_.settingsDir).filePath(settings::kConnectionsFile))}) {
     signInWork_.setMaxThreadCount(2);
-    exportWork_.setMaxThreadCount(2);
+    exportWork_.setMaxThreadCount(setup_.settings.maxExports);
 }
 
 InquiryServer::~InquiryServer() {
@@ -155,12 +195,19 @@ InquiryServer::~InquiryServer() {
     exportWork_.waitForDone();
 }
 
-std::optional<InquiryServer::Caller> InquiryServer::caller(const HttpRequest& request) {
-    const std::optional<std::string> name = sessions_.accountOf(cookieValue(request.cookie, kCookie));
-    if (!name) return std::nullopt;
-    // The role as the accounts have it now: a removed account is out at once.
-    const std::optional<Account> account = accounts_.find(*name);
-    if (!account) return std::nullopt;
+std::optional<InquiryServer::Caller> InquiryServer::caller(const HttpRequest& request, SessionEnd& why) {
+    const std::string token = cookieValue(request.cookie, kCookie);
+    const SignedInSessions::Found found = sessions_.find(token);
+    why = found.why;
+    if (!found.holder) return std::nullopt;
+    // The account as the accounts have it now: removed, or given another
+    // password or role since the sign-in, its sessions are out.
+    const std::optional<Account> account = accounts_.find(found.holder->account);
+    if (!account || accountGeneration(*account) != found.holder->generation) {
+        sessions_.end(token, SessionEnd::AccountChanged);
+        why = SessionEnd::AccountChanged;
+        return std::nullopt;
+    }
     return Caller{account->name, account->role};
 }
 
@@ -194,10 +241,15 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
         if (path == QLatin1String("/api/signout")) return signOut(request, responder);
         return responder->send(errorResponse(404, QStringLiteral("沒有這項服務")));
     }
-    if (!get) return responder->send(errorResponse(405, QStringLiteral("不接受這種要求")));
+    if (!get || path == QLatin1String("/api/signin") || path == QLatin1String("/api/signout")) {
+        HttpResponse r = errorResponse(405, QStringLiteral("不接受這種要求"));
+        if (path == QLatin1String("/api/signin") || path == QLatin1String("/api/signout")) r.headers.emplace_back("Allow", "POST");
+        return responder->send(std::move(r));
+    }
 
-    const std::optional<Caller> who = caller(request);
-    if (!who) return responder->send(errorResponse(401, QStringLiteral("請先登入")));
+    SessionEnd why = SessionEnd::None;
+    const std::optional<Caller> who = caller(request, why);
+    if (!who) return responder->send(signInFirst(why));
     responder->note({who->account, {}, {}, -1});
     try {
         static const QString inquiryPrefix = QStringLiteral("/api/inquiry/");
@@ -205,7 +257,7 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
         if (path == QLatin1String("/api/me")) return me(*who, responder);
         if (path == QLatin1String("/api/status")) return status(*who, responder);
         if (path == QLatin1String("/api/find")) return find(*who, *target, responder);
-        if (path == QLatin1String("/api/warehouses")) return warehouses(responder);
+        if (path == QLatin1String("/api/warehouses")) return warehouses(*who, responder);
         if (path.startsWith(inquiryPrefix)) return inquiry(*who, path.mid(inquiryPrefix.size()), *target, responder);
         if (path.startsWith(exportPrefix)) return exportFile(*who, path.mid(exportPrefix.size()), *target, responder);
         responder->send(errorResponse(404, QStringLiteral("沒有這項服務")));
@@ -226,32 +278,40 @@ void InquiryServer::signIn(const HttpRequest& request, const std::shared_ptr<Res
     const std::string name = o.value(QLatin1String("name")).toString().toStdString();
     const std::string password = o.value(QLatin1String("password")).toString().toStdString();
     const std::string address = request.remoteAddress;
-    responder->note({name.size() <= 64 ? name : name.substr(0, 64), {}, {}, -1});
+    const std::string held = cookieValue(request.cookie, kCookie);
+    // The name is logged only once it is known to be an account's: a password
+    // typed into the name box never reaches the log.
+    responder->note({"?", {}, {}, -1});
 
-    const std::chrono::seconds wait = throttle_.waitFor(name, address);
-    if (wait.count() > 0) {
-        HttpResponse r = errorResponse(429, QStringLiteral("登入失敗太多次，請 %1 秒後再試").arg(wait.count()));
-        r.headers.emplace_back("Retry-After", std::to_string(wait.count()));
-        return responder->send(std::move(r));
-    }
     if (signInsWaiting_.fetch_add(1) >= kMostSignInsWaiting) {
         --signInsWaiting_;
         return responder->send(busy());
     }
-    signInWork_.start([this, name, password, address, responder] {
+    // Counted before the check: parallel guesses test no more than the limits allow.
+    // Names no account may have share one count: a flood of made-up names holds little.
+    const std::chrono::seconds wait = throttle_.attempt(validAccountName(name) ? name : "?", address);
+    if (wait.count() > 0) {
+        --signInsWaiting_;
+        HttpResponse r = errorResponse(429, QStringLiteral("登入失敗太多次，請 %1 秒後再試").arg(wait.count()));
+        r.headers.emplace_back("Retry-After", std::to_string(wait.count()));
+        return responder->send(std::move(r));
+    }
+    signInWork_.start([this, name, password, address, held, responder] {
         --signInsWaiting_;
         const std::optional<Account> account = validAccountName(name) ? accounts_.find(name) : std::nullopt;
+        if (account) responder->note({account->name, {}, {}, -1});
         bool matches = false;
         if (account) matches = passwordMatches(account->hash, password);
         else spendPasswordCheck(password);
         if (!matches) {
-            throttle_.failed(name, address);
             HttpResponse r = errorResponse(401, QStringLiteral("帳號或密碼不對"));
             r.delay = std::chrono::seconds(1);
             return responder->send(std::move(r));
         }
-        throttle_.succeeded(name, address);
-        const std::string token = sessions_.open(account->name);
+        throttle_.succeeded(account->name, address);
+        // The session this browser held ends: one browser, one account.
+        sessions_.end(held, SessionEnd::Replaced);
+        const std::string token = sessions_.open({account->name, accountGeneration(*account)});
         const bool cost = costControlOf({account->name, account->role}) != 0;
         HttpResponse r = jsonResponse(200, "{\"name\":" + jsonString(account->name) + ",\"role\":\"" +
                                                roleName(account->role) + "\",\"costControl\":" +
@@ -262,7 +322,7 @@ void InquiryServer::signIn(const HttpRequest& request, const std::shared_ptr<Res
 }
 
 void InquiryServer::signOut(const HttpRequest& request, const std::shared_ptr<Responder>& responder) {
-    sessions_.close(cookieValue(request.cookie, kCookie));
+    sessions_.end(cookieValue(request.cookie, kCookie), SessionEnd::SignedOut);
     HttpResponse r = jsonResponse(200, "{}\n");
     r.headers.emplace_back("Set-Cookie", sessionCookie("", true));
     responder->send(std::move(r));
@@ -295,14 +355,15 @@ void InquiryServer::status(const Caller& caller, const std::shared_ptr<Responder
                  "}\n"));
 }
 
-void InquiryServer::onPool(const std::shared_ptr<Responder>& responder, std::function<void(db::Session&)> run,
-                           std::function<void()> answer) {
-    auto job = pool_.submit(std::move(run), [this, responder, answer = std::move(answer)](RunEnd end) {
+void InquiryServer::onPool(const Caller& caller, const std::shared_ptr<Responder>& responder,
+                           std::function<void(db::Session&)> run, std::function<void()> answer) {
+    const bool clerk = caller.role == Role::Clerk;
+    auto job = pool_.submit(std::move(run), [this, responder, clerk, answer = std::move(answer)](RunEnd end) {
         switch (end.kind) {
         case RunEnd::Kind::Done: return answer();
         case RunEnd::Kind::Busy: return responder->send(busy());
         case RunEnd::Kind::Cancelled: return;
-        case RunEnd::Kind::Failed: return responder->send(failure(end.error, say_));
+        case RunEnd::Kind::Failed: return responder->send(failure(end.error, clerk, say_));
         }
     });
     responder->onGone([this, job] { pool_.cancel(job); });
@@ -322,8 +383,7 @@ void InquiryServer::runAsked(const Caller& caller, const inquiries::Inquiry& inq
                              const std::shared_ptr<Responder>& responder,
                              std::function<void(const std::shared_ptr<InquiryRun>&)> afterRun,
                              std::function<void(long long rows)> answer) {
-    if (const auto odd = target.unexpected(kInquiryOptions))
-        return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
+    if (const auto odd = target.unexpected(kInquiryOptions)) return responder->send(unexpectedOption(*odd));
     auto run = std::make_shared<InquiryRun>();
     run->inquiry = &inquiry;
     run->label.key = productOf(target);
@@ -336,7 +396,7 @@ void InquiryServer::runAsked(const Caller& caller, const inquiries::Inquiry& inq
     flags.costStrict = caller.role == Role::Clerk && setup_.settings.clerkCost == ClerkCost::None;
     auto rows = std::make_shared<long long>(0);
     onPool(
-        responder,
+        caller, responder,
         [this, run, flags, rows, afterRun = std::move(afterRun)](db::Session& session) mutable {
             checkKeyWidth(session, keyWidth_, run->label.key);
             runInquiry(session, flags, QDate::currentDate(), *run);
@@ -376,21 +436,30 @@ void InquiryServer::exportFile(const Caller& caller, const QString& file, const 
     RequestTarget asked = target;
     TakenView taken = takeExportView(asked);
     if (!taken.error.isEmpty()) return responder->send(errorResponse(400, taken.error));
-    auto kept = std::make_shared<std::shared_ptr<const InquiryRun>>();
-    runAsked(
-        caller, *found, asked, responder,
-        // The file is made from the run itself: it keeps its rows until sent.
-        [kept](const std::shared_ptr<InquiryRun>& run) { *kept = run; },
-        [this, responder, kept, kind = *kind, view = std::move(taken.view)](long long) {
-            // The session is free for the next run while the file is made.
-            exportWork_.start([this, responder, kept, kind, view] {
-                try {
-                    sendExport(*responder, *kept, kind, view);
-                } catch (...) {
-                    responder->send(failure(std::current_exception(), say_));
-                }
-            });
-        });
+    // A turn among the exports made at once first: the run's rows and the
+    // file's making are what take memory.
+    exports_.enter(responder, [this, caller, found, asked, kind = *kind, view = std::move(taken.view)](std::shared_ptr<Responder> turn) {
+        auto kept = std::make_shared<std::shared_ptr<const InquiryRun>>();
+        try {
+            runAsked(
+                caller, *found, asked, turn,
+                // The file is made from the run itself: it keeps its rows until sent.
+                [kept](const std::shared_ptr<InquiryRun>& run) { *kept = run; },
+                [this, caller, turn, kept, kind, view](long long) {
+                    // The session is free for the next run while the file is made.
+                    exportWork_.start([this, turn, kept, kind, view, clerk = caller.role == Role::Clerk] {
+                        try {
+                            sendExport(*turn, *kept, kind, view);
+                        } catch (...) {
+                            turn->send(failure(std::current_exception(), clerk, say_));
+                        }
+                        kept->reset();
+                    });
+                });
+        } catch (const BadRequest& e) {
+            turn->send(errorResponse(400, e.text()));
+        }
+    });
 }
 
 std::shared_ptr<const inquiries::ProductList> InquiryServer::products(db::Session& session) {
@@ -406,17 +475,20 @@ std::shared_ptr<const inquiries::ProductList> InquiryServer::products(db::Sessio
 }
 
 void InquiryServer::find(const Caller& caller, const RequestTarget& target, const std::shared_ptr<Responder>& responder) {
-    if (const auto odd = target.unexpected({"text", "limit"}))
-        return responder->send(errorResponse(400, QStringLiteral("不明的選項：") + *odd));
+    if (const auto odd = target.unexpected({"text", "limit"})) return responder->send(unexpectedOption(*odd));
     const std::optional<QString> text = target.value(QStringLiteral("text"));
     if (!text) return responder->send(errorResponse(400, QStringLiteral("沒有指定要找的字 (text)")));
-    bool ok = true;
-    const QString limitText = target.value(QStringLiteral("limit")).value_or(QString());
-    const int limit = limitText.isEmpty() ? -1 : limitText.toInt(&ok);
-    if (!ok || (limit < 1 && limit != -1)) return responder->send(errorResponse(400, QStringLiteral("limit 須是正整數")));
+    // No limit: every match. A limit is a positive whole number; one past the
+    // matches there can be counts as all of them.
+    const std::optional<QString> limitText = target.value(QStringLiteral("limit"));
+    static const QRegularExpression positive(QStringLiteral("^0*[1-9][0-9]*$"));
+    if (limitText && !positive.match(*limitText).hasMatch())
+        return responder->send(errorResponse(400, QStringLiteral("limit 須是正整數：") + *limitText));
+    const qsizetype digits = limitText ? limitText->size() - limitText->indexOf(QRegularExpression(QStringLiteral("[1-9]"))) : 0;
+    const int limit = !limitText ? -1 : digits > 9 ? std::numeric_limits<int>::max() : limitText->toInt();
     auto list = std::make_shared<std::shared_ptr<const inquiries::ProductList>>();
     onPool(
-        responder, [this, list](db::Session& session) { *list = products(session); },
+        caller, responder, [this, list](db::Session& session) { *list = products(session); },
         [responder, list, text = *text, limit, account = caller.account] {
             const inquiries::ProductList& products = **list;
             const inquiries::ProductMatches m = products.find(text, limit < 0 ? products.size() : limit);
@@ -425,10 +497,10 @@ void InquiryServer::find(const Caller& caller, const RequestTarget& target, cons
         });
 }
 
-void InquiryServer::warehouses(const std::shared_ptr<Responder>& responder) {
+void InquiryServer::warehouses(const Caller& caller, const std::shared_ptr<Responder>& responder) {
     auto table = std::make_shared<db::ClientTable>(QStringLiteral("CDS_Stock"));
     onPool(
-        responder, [table](db::Session& session) { inquiries::openWarehouseList(*table, session); },
+        caller, responder, [table](db::Session& session) { inquiries::openWarehouseList(*table, session); },
         [responder, table] {
             db::TextTable t;
             t.titles = {QStringLiteral("倉庫"), QStringLiteral("名稱")};

@@ -5,6 +5,7 @@
 // may see (the account's role) becomes the cost-control flag of their run; the
 // catalogue's cost rule does the rest.
 #include "server/account_book.h"
+#include "server/export_gate.h"
 #include "server/http_types.h"
 #include "server/inquiry_answer.h"
 #include "server/inquiry_pool.h"
@@ -49,7 +50,9 @@ private:
         std::string account;
         Role role;
     };
-    std::optional<Caller> caller(const HttpRequest& request);
+    // The caller of a live session, else why there is none (a session of an
+    // account changed since its sign-in ends here).
+    std::optional<Caller> caller(const HttpRequest& request, SessionEnd& why);
     int costControlOf(const Caller& caller) const;
 
     void signIn(const HttpRequest& request, const std::shared_ptr<Responder>& responder);
@@ -68,12 +71,13 @@ private:
     void exportFile(const Caller& caller, const QString& file, const RequestTarget& target,
                     const std::shared_ptr<Responder>& responder);
     void find(const Caller& caller, const RequestTarget& target, const std::shared_ptr<Responder>& responder);
-    void warehouses(const std::shared_ptr<Responder>& responder);
+    void warehouses(const Caller& caller, const std::shared_ptr<Responder>& responder);
 
     // Runs on a pooled session; the answer comes from `answer`, errors are
-    // answered in the clerk's words; a client gone cancels the run.
-    void onPool(const std::shared_ptr<Responder>& responder, std::function<void(db::Session&)> run,
-                std::function<void()> answer);
+    // answered in the caller's words (a clerk's name no host or path); a
+    // client gone cancels the run.
+    void onPool(const Caller& caller, const std::shared_ptr<Responder>& responder,
+                std::function<void(db::Session&)> run, std::function<void()> answer);
     std::shared_ptr<const inquiries::ProductList> products(db::Session& session);
 
     Setup setup_;
@@ -82,6 +86,7 @@ private:
     SignedInSessions sessions_;
     SignInThrottle throttle_;
     StaticFiles files_;
+    ExportGate exports_;
     InquiryPool pool_;
     QThreadPool signInWork_;  // Argon2id checks, a few at a time
     QThreadPool exportWork_;  // workbooks and pages, made off the database sessions

@@ -45,10 +45,11 @@ std::optional<QString> RequestTarget::value(const QString& name) const {
     return std::nullopt;
 }
 
-std::optional<QString> RequestTarget::unexpected(const QStringList& known) const {
+std::optional<RequestTarget::Unexpected> RequestTarget::unexpected(const QStringList& known) const {
     QStringList seen;
     for (const auto& [k, v] : query) {
-        if (!known.contains(k) || seen.contains(k)) return k;
+        if (!known.contains(k)) return Unexpected{k, false};
+        if (seen.contains(k)) return Unexpected{k, true};
         seen << k;
     }
     return std::nullopt;

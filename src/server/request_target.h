@@ -16,8 +16,13 @@ struct RequestTarget {
 
     // The value of a parameter given once; nullopt when absent.
     std::optional<QString> value(const QString& name) const;
-    // Names given more than once or not among `known`: the first such name.
-    std::optional<QString> unexpected(const QStringList& known) const;
+    // Names given more than once or not among `known`: the first such name,
+    // and whether it was given twice.
+    struct Unexpected {
+        QString name;
+        bool repeated = false;
+    };
+    std::optional<Unexpected> unexpected(const QStringList& known) const;
 };
 
 // nullopt when the target is not a path, or a part of it decodes to bytes

@@ -74,6 +74,11 @@ ServerSettings ServerSettings::load(const QString& settingsDir) {
     const QString clerkCost = text(ini, QStringLiteral("ClerkCost"), QStringLiteral("parts")).toLower();
     if (clerkCost != QLatin1String("parts") && clerkCost != QLatin1String("none")) refuse("ClerkCost", clerkCost);
     s.clerkCost = clerkCost == QLatin1String("none") ? ClerkCost::None : ClerkCost::Parts;
+    s.maxExports = int(number(ini, QStringLiteral("MaxExports"), s.maxExports, 1, 32));
+    // The unit allows 8 192 open files; the database, the log and the page's files need a few.
+    s.maxConnections = int(number(ini, QStringLiteral("MaxConnections"), s.maxConnections, 1, 7000));
+    s.maxConnectionsPerAddress =
+        int(number(ini, QStringLiteral("MaxConnectionsPerAddress"), s.maxConnectionsPerAddress, 1, 7000));
     if (!isIpAddress(s.address) && s.address != QStringLiteral("localhost")) refuse("Address", s.address);
     // Passwords and session cookies cross the network only encrypted.
     if (s.plainHttp && !isLoopback(s.address))

@@ -28,6 +28,9 @@ struct ServerSettings {
     QString web = QStringLiteral("/usr/share/orlimar/web");           // Web: the page's files
     int threads = 2;            // Threads: connections are served by this many threads
     ClerkCost clerkCost = ClerkCost::Parts;  // ClerkCost: parts or none
+    int maxExports = 2;         // MaxExports: exports made at once; the rest wait up to PoolWait, then 503
+    int maxConnections = 1024;            // MaxConnections: open connections at most
+    int maxConnectionsPerAddress = 256;   // MaxConnectionsPerAddress: of one client address
 
     // Throws std::runtime_error for a value that cannot be used (and for
     // plain HTTP on an address others can reach).

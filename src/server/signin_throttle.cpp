@@ -15,10 +15,14 @@ std::chrono::seconds SignInThrottle::remaining(Records& records, const std::stri
     return std::chrono::ceil<std::chrono::seconds>(it->second.lockedUntil - now);
 }
 
-std::chrono::seconds SignInThrottle::waitFor(const std::string& account, const std::string& address) {
+std::chrono::seconds SignInThrottle::attempt(const std::string& account, const std::string& address) {
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
-    return std::max(remaining(accounts_, account, now), remaining(addresses_, address, now));
+    const std::chrono::seconds wait = std::max(remaining(accounts_, account, now), remaining(addresses_, address, now));
+    if (wait.count() > 0) return wait;
+    count(accounts_, account, limits_.perAccount, now);
+    count(addresses_, address, limits_.perAddress, now);
+    return std::chrono::seconds(0);
 }
 
 void SignInThrottle::count(Records& records, const std::string& key, int limit, Clock::time_point now) {
@@ -33,13 +37,6 @@ void SignInThrottle::count(Records& records, const std::string& key, int limit, 
     const int doublings = std::min(r.failures - limit, 10);
     const auto wait = std::min(limits_.firstWait * (1 << doublings), limits_.longestWait);
     r.lockedUntil = now + wait;
-}
-
-void SignInThrottle::failed(const std::string& account, const std::string& address) {
-    std::lock_guard lock(mutex_);
-    const Clock::time_point now = Clock::now();
-    count(accounts_, account, limits_.perAccount, now);
-    count(addresses_, address, limits_.perAddress, now);
 }
 
 void SignInThrottle::succeeded(const std::string& account, const std::string& address) {

@@ -1,8 +1,9 @@
 #pragma once
 // Failed sign-ins slow down whoever guesses: each account and each address
 // may fail a few times in a window, then must wait, twice as long after each
-// further failure, up to a bound. Only failures count; a success clears the
-// account's count and the address's.
+// further failure, up to a bound. Every attempt counts before its password is
+// checked, so that a burst of parallel guesses tests no more than the limit;
+// a success clears the account's count and the address's.
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -23,10 +24,9 @@ public:
     SignInThrottle() = default;
     explicit SignInThrottle(Limits limits) : limits_(limits) {}
 
-    // How long this account from this address must wait before it may try
-    // again; zero: it may try now.
-    std::chrono::seconds waitFor(const std::string& account, const std::string& address);
-    void failed(const std::string& account, const std::string& address);
+    // Counts an attempt of this account from this address and returns zero,
+    // or returns how long it must wait before it may try again (not counted).
+    std::chrono::seconds attempt(const std::string& account, const std::string& address);
     void succeeded(const std::string& account, const std::string& address);
 
 private:

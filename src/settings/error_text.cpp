@@ -72,9 +72,9 @@ QString databaseFileSentence(db::DatabaseFileError::Kind kind) {
 }  // namespace
 
 QString errorBoxText(const QString& message) {
-    static const QString fullWidthStops = QStringLiteral("。！？");
-    if (!message.isEmpty() && message.back() > QLatin1Char('.') && !fullWidthStops.contains(message.back()))
-        return message + QLatin1Char('.');
+    // A sentence that ends in Chinese punctuation (。） has its stop already.
+    if (!message.isEmpty() && message.back().unicode() >= 0x3000 && message.back().isPunct()) return message;
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
     return message;
 }
 
@@ -83,6 +83,8 @@ QString clerkSentence(const db::Error& error) {
     if (dynamic_cast<const db::ConnectionsFileUnreadable*>(&error))
         return QStringLiteral("此使用者不能讀取 connections.ini：請 IT 把它交給使用本程式的群組"
                               "（chown root:群組 connections.ini；chmod 640 connections.ini，並把此使用者加入該群組）。");
+    if (dynamic_cast<const db::ConnectionsFileMissing*>(&error))
+        return QStringLiteral("找不到連線設定檔 connections.ini：請 IT 在設定資料夾中建立它，寫上資料庫的位置與使用者。");
     if (dynamic_cast<const db::ConnectionLost*>(&error))
         return QStringLiteral("與資料庫伺服器的連線中斷了：請確認伺服器與網路後再查詢一次。");
     const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
@@ -90,6 +92,12 @@ QString clerkSentence(const db::Error& error) {
     const db::EngineStatus& s = database->status();
     if (s.has(kCancelled)) return QStringLiteral("查詢已取消。");
     if (s.has(kLogin) || s.has(kLoginError)) return QStringLiteral("使用者名稱或密碼不對，請檢查 connections.ini。");
+    // The embedded engine opens its file for writing even to read: a file
+    // this user may only read is refused, as the connection opens, with the
+    // code of a missing privilege (a table's comes later, from a statement).
+    if (s.has(kNoPriv) && s.connecting)
+        return QStringLiteral("資料庫引擎需要寫入資料庫檔案與它所在的資料夾，但此使用者只能讀取：請 IT 讓此使用者可以寫入"
+                              "（或把服務的 ReadWritePaths 設為該資料夾），或把資料庫放在 Firebird 伺服器上、經由伺服器連線。");
     if (s.has(kNoPriv)) return QStringLiteral("這個使用者沒有讀取這個資料表的權限，請洽系統管理員。");
     if (s.has(kBadDbFormat)) return QStringLiteral("這個檔案不是資料庫，請檢查 connections.ini 的 Database 路徑。");
     if (s.has(kWrongOds)) return olderOrNewerStructure(s);

@@ -9,7 +9,7 @@
 namespace settings {
 
 // The message with a full stop appended when its last character sorts after
-// "." and is not a full-width stop already (a sentence of our own).
+// "." and is no Chinese punctuation (a sentence ending in 。 keeps it alone).
 QString errorBoxText(const QString& message);
 // What a clerk reads of a failure: for the failures a shop meets (no such
 // file, no permission, server unreachable, wrong password, lost connection,

@@ -65,7 +65,19 @@ ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serv
     if (command({"--add-user", kManager, "--role", "manager"}, kManagerPassword).exitCode != 0 ||
         command({"--add-user", kClerk, "--role", "clerk"}, kClerkPassword).exitCode != 0)
         throw std::runtime_error("orlimar-server --add-user failed");
+    startServing();
+}
 
+void ServerProcess::restart(const std::function<void()>& whileStopped) {
+    stop();
+    if (whileStopped) whileStopped();
+    startServing();
+}
+
+qint64 ServerProcess::pid() const { return process_ ? process_->processId() : 0; }
+
+void ServerProcess::startServing() {
+    const qsizetype from = log_.size();  // a restart's log goes on after the last run's
     process_ = std::make_unique<QProcess>();
     startProcess(*process_, {}, {});
     QElapsedTimer waited;
@@ -74,7 +86,7 @@ ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serv
     while (waited.elapsed() < 60000) {
         process_->waitForReadyRead(200);
         log_ += QString::fromUtf8(process_->readAllStandardError());
-        const QRegularExpressionMatch m = listening.match(log_);
+        const QRegularExpressionMatch m = listening.match(log_, from);
         if (m.hasMatch()) {
             tls_ = m.captured(1) == QLatin1String("https");
             port_ = m.captured(2).toInt();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
@@ -49,12 +50,18 @@ public:
     };
     Command command(const QStringList& arguments, const QString& password = {}) const;
     void stop();
+    // Stops the server and starts it again on the same settings and accounts
+    // (an upgrade or a reboot), doing whileStopped in between; it listens on
+    // another port after.
+    void restart(const std::function<void()>& whileStopped = {});
+    qint64 pid() const;
 
     // The certificate every server of this test process serves.
     static QString certificateFile();
 
 private:
     void startProcess(QProcess& process, const QStringList& arguments, const QString& password) const;
+    void startServing();
 
     QString settingsDir_;
     uid_t user_ = 0;

@@ -2,7 +2,14 @@
 // three errors the page tells apart — signed out, server unreachable, or the
 // server's own Chinese sentence.
 
-export class SignedOut extends Error {}
+// reason: why the session ended, as the server's 401 says it (expired,
+// signedOut, replaced, accountChanged, restarted; none: never signed in).
+export class SignedOut extends Error {
+  constructor(message, reason) {
+    super(message);
+    this.reason = reason || 'none';
+  }
+}
 
 // No answer from the server itself: the network, a stopped server, or a proxy
 // in front of it answering for it.
@@ -20,10 +27,10 @@ export class ServerError extends Error {
   }
 }
 
-async function errorText(response) {
+async function errorBody(response) {
   try {
     const body = await response.json();
-    if (body && typeof body.error === 'string') return body.error;
+    if (body && typeof body.error === 'string') return body;
   } catch {
     // not the server's JSON: a proxy's page
   }
@@ -46,8 +53,9 @@ export async function call(path, { method = 'GET', body, signal } = {}) {
     throw new Unreachable();
   }
   if (response.ok) return response.json();
-  const text = await errorText(response);
-  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入');
+  const refusal = await errorBody(response);
+  const text = refusal && refusal.error;
+  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入', refusal && refusal.reason);
   // A gateway error without the server's JSON is a proxy saying the server is gone.
   if (text === null && [502, 503, 504].includes(response.status)) throw new Unreachable();
   const retry = Number(response.headers.get('Retry-After')) || 0;

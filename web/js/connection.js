@@ -30,7 +30,7 @@ export class Connection {
     } catch (e) {
       if (e instanceof SignedOut) {
         this.stop();
-        this.onSignedOut();
+        this.onSignedOut(e);
       } else {
         this.timer = setTimeout(() => this.poll(), POLL_MS);
       }

@@ -35,7 +35,7 @@ class Page {
     this.busy = new Busy($('busy'));
     this.connection = new Connection($('connection'), {
       onBack: (me) => this.back(me),
-      onSignedOut: () => this.signedOut(),
+      onSignedOut: (e) => this.signedOut(e),
     });
     this.find = new FindList(this.productBox, $('found'), (id) => {
       this.productBox.value = id;
@@ -79,7 +79,7 @@ class Page {
     try {
       this.begin(await call('/api/me'));
     } catch (e) {
-      if (e instanceof SignedOut) this.signedOut();
+      if (e instanceof SignedOut) this.signedOut(e);
       else if (e instanceof Unreachable) this.connection.lose();
       else this.say(e.message);
     }
@@ -258,7 +258,7 @@ class Page {
 
   failed(error, panel, retry) {
     if (error instanceof SignedOut) {
-      this.signedOut();
+      this.signedOut(error);
     } else if (error instanceof Unreachable) {
       this.pending = retry;
       this.connection.lose();
@@ -278,7 +278,8 @@ class Page {
     if (retry) retry();
   }
 
-  signedOut() {
+  // ended: the SignedOut that ended the session, whose reason the form says.
+  signedOut(ended) {
     this.busy.cancel(false);
     this.connection.stop();
     this.begun = false;
@@ -293,7 +294,7 @@ class Page {
         if (e instanceof Unreachable) this.connection.lose();
         else this.signedOut();
       }
-    });
+    }, ended && ended.reason !== 'none' ? ended.message : '');
   }
 
   async signOut() {
@@ -304,7 +305,7 @@ class Page {
     }
     // A phone the shop shares: the next person types their own account.
     $('signin-name').value = '';
-    this.signedOut();
+    this.signedOut({ reason: 'signedOut', message: '已登出' });
   }
 
   say(text) {

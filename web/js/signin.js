@@ -1,14 +1,15 @@
 // The sign-in form: name and password; the server's refusals said in its words.
 import { call, ServerError, Unreachable } from './api.js';
 
-export function showSignIn(page, onSignedIn) {
+// notice: why the last session ended, said above the form until the next try.
+export function showSignIn(page, onSignedIn, notice = '') {
   const form = page.querySelector('form');
   const name = form.querySelector('#signin-name');
   const password = form.querySelector('#signin-password');
   const error = form.querySelector('.error');
   const button = form.querySelector('button[type=submit]');
   page.hidden = false;
-  error.textContent = '';
+  error.textContent = notice;
   password.value = '';
   (name.value ? password : name).focus();
   form.onsubmit = async (event) => {

@@ -1,0 +1,18 @@
+#pragma once
+// A file of the server's alone (mode 0600), replaced whole: a new file beside
+// it, flushed to disk, then renamed over the old one, so that a crash leaves
+// either the old content or the new, never half of it.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+// Throws std::runtime_error with the system's reason.
+void writePrivateFile(const std::string& path, const std::string& text);
+// The content; nullopt when the file is absent. Throws std::runtime_error when
+// it is not a regular file of this user's that only this user may read, or
+// larger than `largest`.
+std::optional<std::string> readPrivateFile(const std::string& path, size_t largest);
+
+}  // namespace server
