@@ -35,11 +35,12 @@ namespace {
 // How often a connection waiting for its answer looks whether its client left.
 constexpr auto kGoneLook = std::chrono::milliseconds(200);
 
-// Every answer, whoever made it: the page runs no script but its own files,
-// is framed by nobody, and nothing is guessed from its content.
+// Every answer, whoever made it: the page runs no script but its own files
+// (and the barcode decoder's WebAssembly, compiled from its own file), is
+// framed by nobody, and nothing is guessed from its content.
 void addSecurityHeaders(http::fields& h, bool tls) {
     h.set("Content-Security-Policy",
-          "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+          "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data: blob:; "
           "connect-src 'self'; font-src 'self'; media-src 'self' blob:; object-src 'none'; base-uri 'none'; "
           "form-action 'self'; frame-ancestors 'none'");
     h.set("X-Content-Type-Options", "nosniff");

@@ -8,7 +8,9 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "inquiries/key_resolution.h"
 #include "inquiries/product.h"
+#include "inquiries/product_search.h"
 #include "inquiries/store_sales.h"
 #include "settings/error_text.h"
 
@@ -104,6 +106,14 @@ std::string jsonTable(const db::TextTable& t, const std::string& extra) {
     return out + "]" + extra + "}\n";
 }
 
+// The products a key names, as 找商品 lists them: the page offers them to choose from.
+db::TextTable choicesTable(const inquiries::KeyResolution& r) {
+    db::TextTable t;
+    t.titles = inquiries::productListTitles();
+    for (const inquiries::KeyProduct& p : r.products) t.rows.push_back({p.id, p.name, p.barcode, p.price});
+    return t;
+}
+
 // A failed run in the clerk's words, with the status that says whose fault it was.
 HttpResponse failure(const std::exception_ptr& error, const InquiryServer::Say& say) {
     try {
@@ -114,6 +124,10 @@ HttpResponse failure(const std::exception_ptr& error, const InquiryServer::Say& 
         return errorResponse(403, e.message());
     } catch (const inquiries::ProductNotFound& e) {
         return errorResponse(404, e.message());
+    } catch (const inquiries::SeveralProducts& e) {
+        std::string choices = jsonTable(choicesTable(e.resolution()), "");
+        choices.pop_back();  // its line end
+        return jsonResponse(300, "{\"error\":" + jsonString(e.message()) + ",\"choices\":" + choices + "}\n");
     } catch (const db::NoAnswer& e) {
         return errorResponse(504, settings::errorBoxText(e));
     } catch (const db::ConnectionAbandoned& e) {
@@ -138,7 +152,7 @@ InquiryServer::InquiryServer(Setup setup, Say say)
     : setup_(std::move(setup)), say_(std::move(say)),
       accounts_(AccountFile(setup_.settings.accounts.toStdString()), say_),
       sessions_(setup_.settings.sessionIdle), throttle_(setup_.throttle),
-      files_(setup_.settings.web, setup_.chartRoot),
+      files_(setup_.settings.web, setup_.chartRoot, setup_.settings.decoder),
       pool_(QDir(setup_.settingsDir).filePath(settings::kConnectionsFile),
             {setup_.settings.poolSize, setup_.settings.poolWait,
              setup_.settings.queryTimeout >= 0
@@ -200,6 +214,7 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
         if (path == QLatin1String("/api/find")) return find(*who, *target, responder);
         if (path == QLatin1String("/api/warehouses")) return warehouses(responder);
         if (path.startsWith(inquiryPrefix)) return inquiry(*who, path.mid(inquiryPrefix.size()), *target, responder);
+        if (path == QLatin1String("/api/card")) return inquiry(*who, QStringLiteral("card"), *target, responder);
         if (path.startsWith(exportPrefix)) return exportFile(*who, path.mid(exportPrefix.size()), *target, responder);
         responder->send(errorResponse(404, QStringLiteral("沒有這項服務")));
     } catch (const BadRequest& e) {

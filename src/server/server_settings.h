@@ -22,6 +22,7 @@ struct ServerSettings {
     std::chrono::milliseconds sessionIdle{8 * 3600 * 1000};  // SessionIdleMinutes
     QString accounts = QStringLiteral("/var/lib/orlimar/accounts");  // Accounts
     QString web = QStringLiteral("/usr/share/orlimar/web");           // Web: the page's files
+    QString decoder = QStringLiteral("/usr/share/orlimar/decoder");   // Decoder: the page's barcode decoder
     int threads = 2;            // Threads: connections are served by this many threads
 
     // Throws std::runtime_error for a value that cannot be used (and for

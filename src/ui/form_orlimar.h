@@ -168,6 +168,7 @@ private:
         QString key;   // the product key it ran for
         QString name;  // the name box's text then
         bool productFound = true;
+        QString askById;  // the key is another product's barcode or temporary id: whose, and to ask by its id
         int rows = 0;
         qint64 milliseconds = 0;
     };

@@ -13,21 +13,24 @@ export class Unreachable extends Error {
 }
 
 export class ServerError extends Error {
-  constructor(status, message, retryAfter) {
+  constructor(status, message, retryAfter, choices) {
     super(message);
     this.status = status;
     this.retryAfter = retryAfter;
+    this.choices = choices; // a key of several products: {titles, rows} to choose from
   }
 }
 
-async function errorText(response) {
+// The server's JSON error: its sentence, and the products to choose from
+// when the key names several.
+async function errorOf(response) {
   try {
     const body = await response.json();
-    if (body && typeof body.error === 'string') return body.error;
+    if (body && typeof body.error === 'string') return { text: body.error, choices: body.choices };
   } catch {
     // not the server's JSON: a proxy's page
   }
-  return null;
+  return { text: null };
 }
 
 // GET or POST; the parsed JSON of a 2xx answer.
@@ -46,12 +49,12 @@ export async function call(path, { method = 'GET', body, signal } = {}) {
     throw new Unreachable();
   }
   if (response.ok) return response.json();
-  const text = await errorText(response);
+  const { text, choices } = await errorOf(response);
   if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入');
   // A gateway error without the server's JSON is a proxy saying the server is gone.
   if (text === null && [502, 503, 504].includes(response.status)) throw new Unreachable();
   const retry = Number(response.headers.get('Retry-After')) || 0;
-  throw new ServerError(response.status, text || `查詢伺服器回答 ${response.status}`, retry);
+  throw new ServerError(response.status, text || `查詢伺服器回答 ${response.status}`, retry, choices);
 }
 
 // The query string of an inquiry: product first, then its options.

@@ -3,6 +3,7 @@
 // address so it can be reloaded, shared and walked with back and forward.
 import { call, SignedOut, Unreachable } from './api.js';
 import { Busy } from './busy.js';
+import { Card } from './card.js';
 import { Connection } from './connection.js';
 import { FindList } from './find.js';
 import { makePanel } from './panels.js';
@@ -28,6 +29,13 @@ class Page {
     this.connection = new Connection($('connection'), {
       onBack: (me) => this.back(me),
       onSignedOut: () => this.signedOut(),
+    });
+    this.card = new Card($('card'), {
+      open: (caption) => this.choose(this.items.find((i) => i.caption === caption)?.name),
+      pick: (id) => {
+        this.productBox.value = id;
+        this.enter();
+      },
     });
     this.find = new FindList(this.productBox, $('found'), (id) => {
       this.productBox.value = id;
@@ -102,6 +110,7 @@ class Page {
     const name = this.panels.has(p.inquiry) ? p.inquiry : this.items[0].name;
     this.product = p.product;
     this.productBox.value = p.product;
+    this.card.show(p.product);
     const panel = this.panels.get(name);
     panel.setOptions(p.options);
     this.activate(panel);
@@ -146,6 +155,7 @@ class Page {
     const key = this.productBox.value;
     if (key === '') return;
     this.product = key;
+    this.card.show(key);
     go(this.placeOf(this.active));
     this.run(this.active);
   }
@@ -239,6 +249,7 @@ class Page {
     $('app').hidden = true;
     $('panels').replaceChildren();
     this.panels.clear();
+    this.card.clear();
     this.productName.value = '';
     showSignIn($('signin-page'), async () => {
       try {
