@@ -168,9 +168,9 @@ private:
         QString key;   // the product key it ran for
         QString name;  // the name box's text then
         bool productFound = true;
-        QString askById;  // the key is another product's barcode or temporary id: whose, and to ask by its id
         int rows = 0;
         qint64 milliseconds = 0;
+        QString askById{};  // the key is a barcode or temporary id of a product the tab did not match: whose, and to ask by its id
     };
     std::vector<std::optional<TabRun>> lastRuns_;
     // What the strip says for a tab whose last run was cancelled ("已取消：…").

@@ -21,7 +21,7 @@ LABEL = f'A0001 紅茶（條碼 {BARCODE}）'
 def barcode_video(folder):
     """A Y4M video of an EAN-13 on white, 640x480, that Chromium loops as its camera."""
     bmp = os.path.join(folder, 'ean.bmp')
-    subprocess.run(['zint', '-b', 'EANX', '-d', BARCODE[:12], '--scale=3', '--filetype=BMP', '-o', bmp], check=True)
+    subprocess.run(['zint', '-b', 'EANX', '-d', BARCODE[:12], '--scale=2', '--filetype=BMP', '-o', bmp], check=True)
     data = open(bmp, 'rb').read()
     offset = int.from_bytes(data[10:14], 'little')
     w = int.from_bytes(data[18:22], 'little', signed=True)
@@ -82,12 +82,20 @@ def scan_once(video, remove_detector, size, tag):
         scan.click()
         check(wait(driver, lambda d: shown(d, '#scanner video'), f'{tag}: the camera view shows') is not None,
               f'{tag}: the camera view opens')
+        # The camera's picture in view (the read follows within a moment).
+        wait(driver, lambda d: d.execute_script("return document.querySelector('#scanner video').readyState >= 2"
+                                                " || document.getElementById('product').value !== ''"),
+             f'{tag}: the camera\'s picture shows')
         screenshot(driver, f'scan-view-{tag}')
         width = driver.execute_script("return document.querySelector('#scanner video').getBoundingClientRect().width")
         if size == PHONE:
             check(width >= PHONE[0] - 20, f'{tag}: the camera view fills the phone\'s width ({width} px)')
-        wait(driver, lambda d: d.find_element(By.ID, 'product').get_attribute('value') == BARCODE,
-             f'{tag}: the scanned code fills the product box', 60)
+        if not wait(driver, lambda d: d.find_element(By.ID, 'product').get_attribute('value') == BARCODE,
+                    f'{tag}: the scanned code fills the product box', 60):
+            print('scanner says:', driver.execute_script(
+                "const d = document.getElementById('scanner'), v = d.querySelector('video');"
+                "return [d.querySelector('.scan-status').textContent, d.dataset.decoder, v.readyState, v.videoWidth]"),
+                driver.get_log('browser'), flush=True)
         decoder = driver.execute_script("return document.getElementById('scanner').dataset.decoder")
         if remove_detector:
             check(decoder == 'wasm', f'{tag}: the WebAssembly decoder read it ({decoder})')
@@ -100,7 +108,7 @@ def scan_once(video, remove_detector, size, tag):
         check('紅茶' in card and BARCODE in card and '庫存' in card, f'{tag}: the card names the product and its stock')
         screenshot(driver, f'scan-card-{tag}')
         figures = driver.execute_script("""
-          const at = (n) => performance.getEntriesByName(n).map(e => e.startTime).pop();
+          const at = (n) => performance.getEntriesByName(n).map(e => e.startTime).pop() || 0;
           return {ready: at('orlimar:scan-ready'), read: at('orlimar:read'), card: at('orlimar:card')};""")
         print(f'figures {tag}: decoder ready at {figures["ready"]:.0f} ms, read after {figures["read"] - figures["ready"]:.0f} ms,'
               f' card drawn {figures["card"] - figures["read"]:.0f} ms after the read', flush=True)
