@@ -83,7 +83,8 @@ std::vector<db::TextTable> without(std::vector<db::TextTable> tables, const QStr
 
 struct Rule {
     QStringList hidden;  // titles cost control takes away
-    bool cellsChange;    // the ledger empties its cost cells as well (see ledger_test)
+    bool cellsChange;    // the ledger empties its cost cells as well (see ledger_test); the card's stock
+                         // opens 存量明細 instead of the withheld summary (see product_card_test)
     bool withheld;
 };
 
@@ -102,6 +103,7 @@ const std::map<QString, Rule>& rules() {
         {"transfers", {}},
         {"orders", {}},
         {"yearly", {}},
+        {"card", {{}, true, false}},
     };
     return r;
 }
