@@ -153,8 +153,8 @@ TEST_F(PageTest, AClerkSeesNothingCostControlHides) {
 TEST_F(PageTest, AClerkAtTheShelfScansAndSeesTheProduct) {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/zint"))) GTEST_SKIP() << "zint missing (scripts/install)";
     f.database.exec(QStringLiteral("UPDATE PRODUCT SET PROD_BARCODE = '4712345000015' WHERE PROD_ID = 'A0001'"));
-    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, FIRST_COST) VALUES ('C0003', '烏龍', '4719999', 0)"));
-    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, FIRST_COST) VALUES ('D0004', '包種', '4719999', 0)"));
+    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('C0003', '烏龍', '4719999', 0, 0)"));
+    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('D0004', '包種', '4719999', 0, 0)"));
     ServerProcess server(f.settings.path());
     BrowserScript script(QStringLiteral("page_scan.py"), server.port());
     EXPECT_EQ(script.finish(), 0) << script.output();

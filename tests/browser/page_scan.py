@@ -55,9 +55,12 @@ def barcode_video(folder):
 
 
 def camera_browser(video, size, remove_detector):
-    driver = browser(size, ('--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
-                            f'--use-file-for-fake-video-capture={video}', '--disable-background-networking',
-                            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'))
+    """Chromium whose camera shows the video (None: its own moving test picture)."""
+    args = ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required']
+    if video:
+        args.append(f'--use-file-for-fake-video-capture={video}')
+    driver = browser(size, args)
     if remove_detector:
         driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': 'delete window.BarcodeDetector;'})
     return driver
@@ -82,14 +85,13 @@ def scan_once(video, remove_detector, size, tag):
         scan.click()
         check(wait(driver, lambda d: shown(d, '#scanner video'), f'{tag}: the camera view shows') is not None,
               f'{tag}: the camera view opens')
+        width = driver.execute_script("return document.querySelector('#scanner video').getBoundingClientRect().width")
+        if size == PHONE:
+            check(width >= PHONE[0] - 20, f'{tag}: the camera view fills the phone\'s width ({width} px)')
         # The camera's picture in view (the read follows within a moment).
         wait(driver, lambda d: d.execute_script("return document.querySelector('#scanner video').readyState >= 2"
                                                 " || document.getElementById('product').value !== ''"),
              f'{tag}: the camera\'s picture shows')
-        screenshot(driver, f'scan-view-{tag}')
-        width = driver.execute_script("return document.querySelector('#scanner video').getBoundingClientRect().width")
-        if size == PHONE:
-            check(width >= PHONE[0] - 20, f'{tag}: the camera view fills the phone\'s width ({width} px)')
         if not wait(driver, lambda d: d.find_element(By.ID, 'product').get_attribute('value') == BARCODE,
                     f'{tag}: the scanned code fills the product box', 60):
             print('scanner says:', driver.execute_script(
@@ -114,6 +116,26 @@ def scan_once(video, remove_detector, size, tag):
               f' card drawn {figures["card"] - figures["read"]:.0f} ms after the read', flush=True)
         errors = js_errors(driver)
         check(not errors, f'{tag}: no script errors: {errors}')
+    finally:
+        driver.quit()
+
+
+def scan_view():
+    """The camera's view with no barcode in it: it reads on, says what to do, and 取消 closes it."""
+    driver = camera_browser(None, PHONE, True)
+    try:
+        driver.get(f'{URL}/')
+        sign_in(driver, os.environ['ORLIMAR_CLERK'], os.environ['ORLIMAR_CLERK_PASSWORD'])
+        driver.find_element(By.ID, 'scan').click()
+        wait(driver, lambda d: d.find_element(By.CSS_SELECTOR, '#scanner .scan-status').text == '把條碼對準鏡頭',
+             'the decoder is ready and reading', 60)
+        screenshot(driver, 'scan-view-phone')
+        width = driver.execute_script("return document.querySelector('#scanner video').getBoundingClientRect().width")
+        check(width >= PHONE[0] - 20, f'the camera view fills the phone\'s width ({width} px)')
+        driver.find_element(By.CSS_SELECTOR, '#scanner button').click()
+        check(not driver.find_element(By.ID, 'scanner').is_displayed(), '取消 closes the camera view')
+        check(driver.execute_script("return document.querySelector('#scanner video').srcObject") is None,
+              'the camera is let go')
     finally:
         driver.quit()
 
@@ -163,6 +185,7 @@ def keys_on_tabs():
         driver.quit()
 
 
+scan_view()
 with tempfile.TemporaryDirectory() as folder:
     video = barcode_video(folder)
     scan_once(video, False, PHONE, 'phone')
