@@ -204,7 +204,7 @@ try:
     check(path(driver) == f'/p/{PRODUCT}/transfers', 'a tab chosen is a new address')
     box = driver.find_element(By.ID, 'product')
     retype(box, '4710001', Keys.ENTER)
-    wait_for_answer(driver, 'transfers', 'A0001 紅茶（4710001）')
+    wait_for_answer(driver, 'transfers', 'A0001 紅茶（條碼 4710001）')
     check(path(driver) == '/p/4710001/transfers', 'a barcode is an address too')
     driver.back()
     wait_for_answer(driver, 'transfers', 'A0001 紅茶 ·')
