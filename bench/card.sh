@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/card.sh [LINES] [ROUNDS]: the product card's time beside the summary's
 # own, for product B0001 with LINES stock movements (20000 by default) and
-# its barcode, each the median of ROUNDS runs (7 by default) of
+# by its barcode, each the mean over ROUNDS runs (7 by default) of
 # orlimar-report over one connection. The card runs the summary, the store
 # figures and the key's look-up; the goal is the summary's time plus 50 ms.
 # BUILD_DIR and KEEP_DB as in bench/bench_database.sh.
@@ -22,25 +22,22 @@ cat > "$settings/Halvern.Dat" <<'XML'
 <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="Cost_Tax" fieldtype="string" WIDTH="10"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW Cost_Tax="0"/></ROWDATA></DATAPACKET>
 XML
 
-# Milliseconds of one run: the median of ROUNDS timed runs (one warm-up first).
-median_ms() {
-    "$build/src/orlimar-report" --settings "$settings" --format csv "$@" >/dev/null
-    local times=()
-    for _ in $(seq "$rounds"); do
-        local start end
-        start=$(date +%s%N)
-        "$build/src/orlimar-report" --settings "$settings" --format csv "$@" >/dev/null
-        end=$(date +%s%N)
-        times+=($(( (end - start) / 1000000 )))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p"
+# Milliseconds of one run: ROUNDS runs over one connection (after one run
+# that opens it), the difference divided by ROUNDS.
+per_run_ms() {
+    local start mid end
+    start=$(date +%s%N)
+    "$build/src/orlimar-report" --settings "$settings" --format csv "$@" >/dev/null 2>&1
+    mid=$(date +%s%N)
+    "$build/src/orlimar-report" --settings "$settings" --format csv --repeat $((rounds + 1)) "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(( ((end - mid) - (mid - start)) / rounds / 1000000 ))
 }
 
+summary=$(per_run_ms B0001 summary)
+card=$(per_run_ms B0001 card)
+echo "B0001 ($lines movements): summary ${summary} ms, card ${card} ms (card - summary = $(( card - summary )) ms)"
 barcode=$("$build/src/orlimar-report" --settings "$settings" --format csv --find B0001 | awk -F, 'NR == 2 {print $3}')
-for product in B0001 $barcode; do
-    summary=$(median_ms "$product" summary)
-    card=$(median_ms "$product" card)
-    name=$(median_ms "$product" name)
-    echo "$product: summary ${summary} ms, card ${card} ms, (a process and its connection alone: name ${name} ms);" \
-         "card - summary = $(( card - summary )) ms"
-done
+if [ -n "$barcode" ]; then
+    echo "card by the barcode $barcode: $(per_run_ms "$barcode" card) ms"
+fi
