@@ -85,6 +85,17 @@ TEST_F(ProductCardTest, ABarcodeOrTemporaryIdOfOneProductGivesItsCardSeveralALis
     EXPECT_EQ(f.failure("card", "Z9999"), inquiries::productNotFoundText("Z9999"));
 }
 
+TEST_F(ProductCardTest, AProductWithoutOpeningValuesHasACardWithoutStock) {
+    // A product just entered: no opening stock or cost, so the summary fails.
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, PSALE_PRICE) VALUES ('N0001', '新茶', '4710009', 60)");
+    ASSERT_TRUE(f.failure("summary", "N0001").has_value());
+    const QMap<QString, QStringList> card = cardOf(f.table("card", "4710009"));
+    EXPECT_EQ(card["單品編號"][0], "N0001");
+    EXPECT_EQ(card["售價"][0], "60");
+    EXPECT_EQ(card["庫存"][0], "");
+    EXPECT_EQ(card["今日銷售數量"][0], "");
+}
+
 TEST_F(ProductCardTest, UnderCostControlTheStockIsAQuantityWithNoCostBesideIt) {
     const db::TextTable summary = f.table("summary");
     const db::TextTable open = f.table("card");

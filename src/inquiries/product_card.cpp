@@ -4,6 +4,8 @@
 #include "inquiries/product.h"
 #include "inquiries/summary.h"
 
+#include "db/error.h"
+
 namespace inquiries {
 
 namespace {
@@ -51,8 +53,14 @@ void runProductCard(const Request& rq, Output& out) {
     // valued, so the card reads it whatever the tax-cost flag, and under cost
     // control too: only the quantity leaves this function.
     TextGrid summary;
-    const int summaryRows = runStockSummary(rq.session, product->id, 0, summary);
-    const Movements moved = movementsOf(summary, summaryRows);
+    Movements moved;
+    try {
+        moved = movementsOf(summary, runStockSummary(rq.session, product->id, 0, summary));
+    } catch (const db::ConversionError&) {
+        // No opening cost or an empty quantity: the summary has no running
+        // stock to give (its tab fails with this error), and the card shows
+        // the rest without the stock and movements.
+    }
 
     // The store figures of all stores, as the store-sales tab shows them.
     const Inquiry& storeSales = inquiryNamed(QStringLiteral("store-sales"));
