@@ -85,7 +85,8 @@ std::vector<db::TextTable> without(std::vector<db::TextTable> tables, const QStr
 
 struct Rule {
     QStringList hidden;  // titles cost control takes away
-    bool cellsChange;    // the ledger empties its cost cells as well (see ledger_test)
+    bool cellsChange;    // the ledger empties its cost cells as well (see ledger_test); the card's stock
+                         // opens 存量明細 instead of the withheld summary (see product_card_test)
     bool withheld;
     QStringList alsoStrict{};  // titles the stricter level (a server's ClerkCost=none) takes away as well
 };
@@ -105,6 +106,7 @@ const std::map<QString, Rule>& rules() {
         {"transfers", {{}, false, false, {"折前單價", "單價", "金額", "撥出單價", "撥出金額"}}},
         {"orders", {}},
         {"yearly", {}},
+        {"card", {{}, true, false}},
     };
     return r;
 }

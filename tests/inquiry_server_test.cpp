@@ -190,7 +190,76 @@ TEST_F(InquiryServerTest, EveryInquiryAnswersAsTheReportPrints) {
     const HttpAnswer byBarcode = manager.get("/api/inquiry/sales?product=4710001");
     EXPECT_EQ(
         QJsonDocument::fromJson(QByteArray::fromStdString(byBarcode.body)).object()["product"].toObject()["label"].toString(),
-        QStringLiteral("A0001 紅茶（4710001）"));
+        QStringLiteral("A0001 紅茶（條碼 4710001）"));
+}
+
+// A barcode or a temporary id of one product runs the tabs that match ids
+// for that product, every label saying both keys; the tabs that match
+// barcodes keep the key; a key of several products gets them to choose from.
+TEST_F(InquiryServerTest, AKeyOfOneProductAnswersForItAndAKeyOfSeveralListsThem) {
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE) VALUES ('C0003', '烏龍', '4719999')");
+    f.database.exec("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE) VALUES ('D0004', '包種', '4719999')");
+    ServerProcess server(f.settings.path());
+    HttpsClient manager = server.manager();
+    auto object = [](const HttpAnswer& a) { return QJsonDocument::fromJson(QByteArray::fromStdString(a.body)).object(); };
+    for (const Asked& a : everyInquiry(today)) {
+        const std::string byId = std::string("/api/inquiry/") + a.label + "?product=A0001" + a.query;
+        const std::vector<Table> tablesById = parseAnswerTables(manager.get(byId).body);
+        for (const auto& [key, label] : {std::pair{"4710001", "A0001 紅茶（條碼 4710001）"},
+                                         std::pair{"T0001", "A0001 紅茶（臨時編號 T0001）"}}) {
+            const std::string target = std::string("/api/inquiry/") + a.label + "?product=" + key + a.query;
+            SCOPED_TRACE(target);
+            const HttpAnswer answer = manager.get(target);
+            ASSERT_EQ(answer.status, 200) << answer.body;
+            EXPECT_EQ(parseAnswerTables(answer.body), tablesById);
+            EXPECT_EQ(object(answer)["product"].toObject()["label"].toString(), QString::fromUtf8(label));
+            EXPECT_EQ(object(answer)["product"].toObject()["key"].toString(), QString::fromUtf8(key));
+        }
+    }
+    // Several: the tabs that match ids list them; the receiving tab matches the barcode itself.
+    const HttpAnswer several = manager.get("/api/inquiry/ledger?product=4719999");
+    EXPECT_EQ(several.status, 300);
+    EXPECT_EQ(errorOf(several), QStringLiteral("4719999 是 C0003 烏龍、D0004 包種 的條碼，請選一個商品"));
+    const QJsonArray choices = object(several)["choices"].toObject()["rows"].toArray();
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices[0].toArray()[0].toString(), "C0003");
+    EXPECT_EQ(choices[1].toArray()[0].toString(), "D0004");
+    EXPECT_EQ(manager.get("/api/card?product=4719999").status, 300);
+    EXPECT_EQ(manager.get("/api/inquiry/receiving?product=4719999").status, 200);
+}
+
+// The card answers as the report prints it, by any key of the product; a
+// clerk's holds the stock on hand and no cost figure.
+TEST_F(InquiryServerTest, TheCardAnswersAsTheReportPrintsAndAClerksHoldsNoCost) {
+    ServerProcess server(f.settings.path());
+    HttpsClient manager = server.manager();
+    HttpsClient clerk = server.clerk();
+    const ReportRun card = runReport({"--settings", f.settings.path(), "--format", "csv", "A0001", "card"});
+    ASSERT_EQ(card.exitCode, 0) << card.err.toStdString();
+    for (const char* key : {"A0001", "4710001", "T0001"}) {
+        SCOPED_TRACE(key);
+        const HttpAnswer answer = manager.get(std::string("/api/card?product=") + key);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        EXPECT_EQ(parseAnswerTables(answer.body), parseCsv(card.out));
+    }
+    // The clerk's card: the same stock, no figure of the manager's summary's cost columns.
+    const std::vector<Table> summary = parseAnswerTables(manager.get("/api/inquiry/summary?product=A0001").body);
+    QSet<QString> costs;
+    for (const QStringList& row : summary[0].rows) costs << row[5] << row[7];
+    costs.remove(QString());
+    ASSERT_FALSE(costs.isEmpty());
+    const HttpAnswer clerks = clerk.get("/api/card?product=4710001");
+    ASSERT_EQ(clerks.status, 200) << clerks.body;
+    const std::vector<Table> clerkCard = parseAnswerTables(clerks.body);
+    EXPECT_TRUE(cellsOf(clerkCard).intersect(costs).isEmpty());
+    for (const QString& cost : costs) EXPECT_EQ(clerks.body.find(cost.toStdString()), std::string::npos) << cost.toStdString();
+    const std::vector<Table> managers = parseAnswerTables(manager.get("/api/card?product=A0001").body);
+    ASSERT_EQ(clerkCard[0].rows.size(), managers[0].rows.size());
+    for (size_t r = 0; r < managers[0].rows.size(); ++r)
+        if (managers[0].rows[r][0] == QStringLiteral("庫存")) {
+            EXPECT_EQ(clerkCard[0].rows[r][1], managers[0].rows[r][1]);
+            EXPECT_EQ(managers[0].rows[r][1], summary[0].rows.back()[6]);
+        }
 }
 
 TEST_F(InquiryServerTest, AClerkReceivesExactlyWhatCostControlShows) {
@@ -589,7 +658,10 @@ TEST_F(InquiryServerTest, EveryAnswerCarriesTheSecurityHeadersAndThePageHasItsAd
         SCOPED_TRACE(target);
         const HttpAnswer a = manager.get(target);
         EXPECT_NE(a.status, 0);
-        EXPECT_NE(a.header("content-security-policy").find("script-src 'self'"), std::string::npos);
+        // WebAssembly (the barcode decoder) may compile; no other script than the page's own.
+        EXPECT_NE(a.header("content-security-policy").find("script-src 'self' 'wasm-unsafe-eval';"), std::string::npos);
+        EXPECT_EQ(a.header("content-security-policy").find("unsafe-eval'", a.header("content-security-policy").find("style-src")),
+                  std::string::npos);
         EXPECT_NE(a.header("content-security-policy").find("frame-ancestors 'none'"), std::string::npos);
         EXPECT_EQ(a.header("x-content-type-options"), "nosniff");
         EXPECT_EQ(a.header("x-frame-options"), "DENY");
@@ -600,6 +672,12 @@ TEST_F(InquiryServerTest, EveryAnswerCarriesTheSecurityHeadersAndThePageHasItsAd
     EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
     EXPECT_NE(page.body.find("zh-Hant-TW"), std::string::npos);
     EXPECT_EQ(server.client().get("/api/inquiry/ledger?product=A0001").status, 401);
+    // The barcode decoder is the page's own file, vendored at build time.
+    const HttpAnswer wasm = server.client().get("/vendor/barcode-detector/zxing_reader.wasm");
+    EXPECT_EQ(wasm.status, 200);
+    EXPECT_EQ(wasm.header("content-type"), "application/wasm");
+    EXPECT_EQ(wasm.body.substr(0, 4), std::string("\0asm", 4));
+    EXPECT_EQ(server.client().get("/vendor/barcode-detector/barcode-detector.js").status, 200);
 }
 
 TEST_F(InquiryServerTest, AnswersAreGzippedForAClientThatTakesItAndUnpackToThePlainBytes) {

@@ -174,6 +174,21 @@ TEST_F(PageTest, AClerkSeesNothingCostControlHides) {
     EXPECT_EQ(script.finish(), 0) << script.output();
 }
 
+// At the shelf: a barcode shown to a fake camera is read (by the browser's
+// own BarcodeDetector, and by the vendored WebAssembly decoder with that
+// removed), fills the product box, and the card and the open tab show the
+// product; a barcode or temporary id on a tab that matches ids shows the
+// product's rows with both keys in the strip; a key of two products lists them.
+TEST_F(PageTest, AClerkAtTheShelfScansAndSeesTheProduct) {
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/zint"))) GTEST_SKIP() << "zint missing (scripts/install)";
+    f.database.exec(QStringLiteral("UPDATE PRODUCT SET PROD_BARCODE = '4712345000015' WHERE PROD_ID = 'A0001'"));
+    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('C0003', '烏龍', '4719999', 0, 0)"));
+    f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('D0004', '包種', '4719999', 0, 0)"));
+    ServerProcess server(f.settings.path());
+    BrowserScript script(QStringLiteral("page_scan.py"), server.port());
+    EXPECT_EQ(script.finish(), 0) << script.output();
+}
+
 // A long query cancelled from the page ends on the server; a connection lost
 // is said and recovered from on its own; a server restarted sends the page to
 // sign in again at the same place.

@@ -131,3 +131,27 @@ TEST(BottomStrip, ExportProposesCaptionProductAndDateAndConfirmsTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The yearly tab matches ids alone: asked by A0001's barcode it keeps that
+// matching (no sales), and the strip says whose barcode it is; the receiving
+// tab finds the lines by it and has nothing to add.
+TEST(BottomStrip, ABarcodeOnATabThatMatchesIdsSaysWhoseItIsAndToAskByTheId) {
+    WindowFixture f;
+    plant(f.database);
+    f.database.exec("UPDATE PRODUCT SET PROD_BARCODE = '4712345000015' WHERE PROD_ID = 'A0001'");
+    f.database.exec("UPDATE INSTORAGE_SUB SET PROD_BARCODE = '4712345000015'");
+    auto& w = f.open({"4712345000015"});
+    w.PageControl1->setCurrentIndex(9);
+    w.SpeedButton7Click();
+    EXPECT_TRUE(w.StatusLabel->text().endsWith(
+        "4712345000015 是 A0001 高山烏龍茶 的條碼；年度銷售只以商品編號查詢，請以 A0001 查詢"))
+        << w.StatusLabel->text().toStdString();
+    w.PageControl1->setCurrentIndex(0);
+    w.SpeedButton1Click();
+    EXPECT_TRUE(says(w.StatusLabel, "4712345000015 A0001 高山烏龍茶 · 2 筆")) << w.StatusLabel->text().toStdString();
+    EXPECT_TRUE(f.errors.empty());
+}
+
+}  // namespace

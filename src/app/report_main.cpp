@@ -9,6 +9,7 @@
 #include "report/inquiry_report.h"
 #include "report/run_printer.h"
 #include "inquiries/catalogue.h"
+#include "inquiries/product.h"
 #include "inquiries/product_search.h"
 #include "inquiries/yearly.h"
 
@@ -23,8 +24,8 @@ const char* kUsage =
     "usage: orlimar-report [--settings DIR] [--format text|csv|json] [--repeat N] [--timeout SECONDS] PRODUCT... INQUIRY\n"
     "       orlimar-report [--settings DIR] [--format text|csv|json] --find TEXT\n"
     "                      [--warehouse ID] [--all] [--year YYYY] [--month YYYY/MM]\n"
-    "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly,\n"
-    "         or all of them in that order\n"
+    "INQUIRY: name receiving sales store-sales requests summary ledger purchases transfers orders yearly card,\n"
+    "         or all of them in that order (card: the product at a glance; its product may be a barcode)\n"
     "--repeat N runs everything N times over one connection (for measuring).\n"
     "--find TEXT lists every product whose id, name or barcode holds TEXT, ordered by id.\n"
     "--timeout SECONDS (default: QueryTimeout of connections.ini, else 120; 0: no limit): a run that has had no\n"
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
         session.beginRun();
         try {
             printer.result(request, report::runInquiry(session, flags, request, QDate::currentDate()));
+            if (const QString note = report::askByIdNote(session, request); !note.isEmpty())
+                report::printUtf8(stderr, note + QLatin1Char('\n'));
             session.endRun();
         } catch (const inquiries::CostWithheld& e) {
             // Asked for by name it is a failure; as part of "all" it is left out.
@@ -156,7 +159,18 @@ int main(int argc, char** argv) {
                 printer.error(request, watchdog.message());
                 break;
             }
-            printer.error(request, errorText(e));
+            QString message = errorText(e);
+            // Not found by a key that is another product's barcode: say whose.
+            const auto* notFound = dynamic_cast<const inquiries::ProductNotFound*>(&e);
+            if (notFound && session.isConnected()) {
+                try {
+                    if (const QString note = report::askByIdNote(session, request); !note.isEmpty())
+                        message = settings::errorBoxText(notFound->message() + QStringLiteral("（%1）").arg(note));
+                } catch (const std::exception&) {
+                    // the message the run gave is said alone
+                }
+            }
+            printer.error(request, message);
             if (!session.isConnected()) break;
         }
     }

@@ -4,6 +4,7 @@
 #include "inquiries/ledger.h"
 #include "inquiries/order_history.h"
 #include "inquiries/product.h"
+#include "inquiries/product_card.h"
 #include "inquiries/store_sales.h"
 #include "inquiries/summary.h"
 #include "inquiries/transfers.h"
@@ -76,7 +77,7 @@ std::function<void(const Request&, Output&)> opens(TableOpener open) {
 std::vector<Inquiry> makeCatalogue() {
     const bool table = true, grid = true;
     return {
-        {"name", -1, !table, grid, {}, CostRule::Open, {}, productName},
+        {"name", kNameTab, !table, grid, {}, CostRule::Open, {}, productName},
         {"receiving", kReceivingTab, table, !grid, receivingColumns(), CostRule::Hidden, {}, opens(openReceivingDocuments)},
         {"sales", kSalesTab, table, !grid, salesColumns(), CostRule::Open, {}, opens(openSalesDocuments)},
         {"store-sales", kStoreSalesTab, table, grid, {}, CostRule::Open, {}, storeSales},
@@ -93,6 +94,7 @@ std::vector<Inquiry> makeCatalogue() {
          [](db::ClientTable& t) { t.setStoredFields(orderListFields()); },
          [](const Request& rq, Output& out) { openOrderList(*out.table, rq.session, rq.key, historyChoice(rq)); }},
         {"yearly", kYearlyTab, !table, grid, {}, CostRule::Open, {}, yearlySales},
+        {"card", kCardTab, !table, grid, {}, CostRule::Open, {}, runProductCard},
     };
 }
 
@@ -106,6 +108,7 @@ const std::vector<Inquiry>& catalogue() {
 QString tabCaption(int tab) {
     static const char* const captions[] = {"進項資料", "銷項資料", "門市銷售", "調撥需求", "匯整資料",
                                            "存量明細", "採購記錄", "分倉調撥", "銷售訂單", "年度銷售"};
+    if (tab == kCardTab) return QStringLiteral("商品卡");
     if (tab < 0 || tab >= int(std::size(captions))) return QStringLiteral("商品名稱");
     return QString::fromUtf8(captions[tab]);
 }

@@ -65,6 +65,8 @@ public:
 
 // The window's tabs by index, as the inquiries name them.
 enum TabIndex {
+    kCardTab = -2,     // the product card: no tab of the window's own
+    kNameTab = -1,     // the product bar's name
     kReceivingTab = 0,
     kSalesTab = 1,
     kStoreSalesTab = 2,
@@ -79,7 +81,7 @@ enum TabIndex {
 
 struct Inquiry {
     QString name;  // as the report command names it
-    int tab;       // index of the window's tab; -1: the product bar (the name)
+    int tab;       // index of the window's tab; kNameTab, kCardTab: none of the tabs
     bool producesTable;
     bool producesGrid;
     ColumnLayout columns;  // the table's columns: by position, or by field name
@@ -98,7 +100,7 @@ const Inquiry* inquiryOfTab(int tab);
 const Inquiry& inquiryNamed(const QString& name);  // must exist
 
 // The caption of the window's tab of that index ("進項資料" … "年度銷售");
-// "商品名稱" for the product bar's name (-1).
+// "商品名稱" for the product bar's name, "商品卡" for the card.
 QString tabCaption(int tab);
 
 // Runs an inquiry under its cost rule: a withheld one throws CostWithheld

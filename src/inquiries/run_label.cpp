@@ -1,6 +1,7 @@
 #include "inquiries/run_label.h"
 
 #include "inquiries/catalogue.h"
+#include "inquiries/key_resolution.h"
 #include "inquiries/product.h"
 
 namespace inquiries {
@@ -9,7 +10,8 @@ QString RunLabel::product() const {
     const QString id = productId.isEmpty() ? key : productId;
     QString out = productName.isEmpty() ? id : id + QLatin1Char(' ') + productName;
     // A barcode or temporary id typed: the reader sees what was asked too.
-    if (!key.isEmpty() && key != id) out += QStringLiteral("（%1）").arg(key);
+    if (!key.isEmpty() && key != id)
+        out += keyWord.isEmpty() ? QStringLiteral("（%1）").arg(key) : QStringLiteral("（%1 %2）").arg(keyWord, key);
     return out.trimmed();
 }
 
@@ -59,6 +61,18 @@ void identifyProduct(db::Session& session, RunLabel& label) {
     if (match.id.isEmpty()) return;
     label.productId = match.id;
     label.productName = match.name;
+    if (match.id != label.key) label.keyWord = QStringLiteral("條碼");
+}
+
+void identifyProduct(const KeyResolution& resolution, RunLabel& label) {
+    label.productId = label.key;
+    label.productName.clear();
+    label.keyWord.clear();
+    const KeyProduct* one = resolution.one();
+    if (!one) return;
+    label.productId = one->id;
+    label.productName = one->name;
+    label.keyWord = resolution.keyWord();
 }
 
 }  // namespace inquiries

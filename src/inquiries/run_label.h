@@ -16,12 +16,13 @@ struct RunLabel {
     QString key;          // the product key as typed
     QString productId;    // the id the key stands for; the key when it names no product
     QString productName;  // "" when none is known
+    QString keyWord;      // what the key is to the product when not its id: "條碼", "臨時編號"
     Options options;
     int tab = -1;
     QString warehouseName;  // store sales of one warehouse: its name, when the list knows it
     QDateTime at;
 
-    // "A0001 高山烏龍茶", or the key alone.
+    // "A0001 高山烏龍茶", "A0001 高山烏龍茶（條碼 4712345000015）", or the key alone.
     QString product() const;
     // The options as a reader names them: "倉庫：W01 福華", "所有資料", "2026 年", "2026/06"; empty for none.
     QString optionsText() const;
@@ -34,5 +35,9 @@ struct RunLabel {
 // The product a key stands for: by id, else by barcode (the first product
 // the server returns), else the key alone with no name.
 void identifyProduct(db::Session& session, RunLabel& label);
+
+struct KeyResolution;
+// The same from a key already resolved: the one product it names, else the key alone.
+void identifyProduct(const KeyResolution& resolution, RunLabel& label);
 
 }  // namespace inquiries

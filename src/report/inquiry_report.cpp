@@ -1,5 +1,7 @@
 #include "report/inquiry_report.h"
 
+#include "inquiries/key_resolution.h"
+
 namespace report {
 
 const QStringList& inquiryNames() {
@@ -15,6 +17,13 @@ std::vector<TextTable> runInquiry(db::Session& session, const settings::Flags& f
                                   const QDate& today) {
     const inquiries::Inquiry& inquiry = inquiries::inquiryNamed(rq.inquiry);
     return inquiries::runToTables(inquiry, {session, rq.product, rq.options, flags, today});
+}
+
+QString askByIdNote(db::Session& session, const Request& rq) {
+    const inquiries::Inquiry& inquiry = inquiries::inquiryNamed(rq.inquiry);
+    // The card and the tabs that match barcodes find the product themselves.
+    if (inquiries::matchesBarcodes(inquiry) || inquiry.tab == inquiries::kCardTab) return {};
+    return inquiries::askByIdText(inquiry, inquiries::resolveKey(session, rq.product), rq.product);
 }
 
 }  // namespace report

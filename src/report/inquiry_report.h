@@ -24,4 +24,9 @@ const QStringList& inquiryNames();
 std::vector<TextTable> runInquiry(db::Session& session, const settings::Flags& flags, const Request& request,
                                   const QDate& today);
 
+// What to tell the reader when the product is a barcode or temporary id of
+// a product and the inquiry matches product ids alone ("… 是 A0001 紅茶 的條碼；
+// …請以 A0001 查詢"); "" otherwise. The inquiry itself keeps its matching.
+QString askByIdNote(db::Session& session, const Request& request);
+
 }  // namespace report

@@ -51,11 +51,12 @@ const char* const kTls12Ciphers =
 
 std::string logTime() { return QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString(); }
 
-// Every answer, whoever made it: the page runs no script but its own files,
-// is framed by nobody, and nothing is guessed from its content.
+// Every answer, whoever made it: the page runs no script but its own files
+// (and the barcode decoder's WebAssembly, compiled from its own file), is
+// framed by nobody, and nothing is guessed from its content.
 void addSecurityHeaders(http::fields& h, bool tls) {
     h.set("Content-Security-Policy",
-          "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+          "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self' data: blob:; "
           "connect-src 'self'; font-src 'self'; media-src 'self' blob:; object-src 'none'; base-uri 'none'; "
           "form-action 'self'; frame-ancestors 'none'");
     h.set("X-Content-Type-Options", "nosniff");

@@ -3,6 +3,8 @@
 #include "inquiries/store_sales.h"
 #include "server/json_text.h"
 
+#include "inquiries/key_resolution.h"
+
 #include <QElapsedTimer>
 
 namespace server {
@@ -52,7 +54,7 @@ std::string headOf(const InquiryRun& r) {
     const inquiries::RunLabel& l = r.label;
     return "{\"inquiry\":" + jsonString(r.inquiry->name) + ",\"caption\":" + jsonString(l.caption) +
            ",\"product\":{\"key\":" + jsonString(l.key) + ",\"id\":" + jsonString(l.productId) +
-           ",\"name\":" + jsonString(l.productName) + ",\"label\":" + jsonString(l.product()) + "}" +
+           ",\"name\":" + jsonString(l.productName) + ",\"keyWord\":" + jsonString(l.keyWord) + ",\"label\":" + jsonString(l.product()) + "}" +
            ",\"options\":{\"warehouse\":" + optionalText(l.options.warehouse) +
            ",\"all\":" + (l.options.all ? "true" : "false") + ",\"year\":" + jsonString(l.options.year) +
            ",\"month\":" + optionalText(l.options.month) + "}" + ",\"optionsText\":" + jsonString(l.optionsText()) +
@@ -92,8 +94,12 @@ void runInquiry(db::Session& session, const settings::Flags& flags, const QDate&
     run.costLevel = inquiries::costLevel(flags);
     if (run.inquiry->defineTable) run.inquiry->defineTable(run.table);
     run.output = {run.inquiry->producesTable ? &run.table : nullptr, run.inquiry->producesGrid ? &run.grid : nullptr};
-    inquiries::runInquiry(*run.inquiry, {session, run.label.key, run.label.options, flags, today}, run.output);
-    inquiries::identifyProduct(session, run.label);
+    // The key is resolved once: a barcode or temporary id of one product
+    // runs the tabs that match ids alone for that product's id.
+    const inquiries::KeyResolution resolution = inquiries::resolveKey(session, run.label.key);
+    const QString key = inquiries::keyToRun(*run.inquiry, resolution, run.label.key);
+    inquiries::runInquiry(*run.inquiry, {session, key, run.label.options, flags, today}, run.output);
+    inquiries::identifyProduct(resolution, run.label);
     run.label.at = QDateTime::currentDateTime();
     run.ms = clock.elapsed();
 }

@@ -11,7 +11,9 @@
 
 #include "db/big5.h"
 #include "db/connection_settings.h"
+#include "inquiries/key_resolution.h"
 #include "inquiries/product.h"
+#include "inquiries/product_search.h"
 #include "inquiries/store_sales.h"
 #include "inquiries/yearly.h"
 #include "settings/error_text.h"
@@ -110,6 +112,14 @@ std::string jsonTable(const db::TextTable& t, const std::string& extra) {
     return out + "]" + extra + "}\n";
 }
 
+// The products a key names, as 找商品 lists them: the page offers them to choose from.
+db::TextTable choicesTable(const inquiries::KeyResolution& r) {
+    db::TextTable t;
+    t.titles = inquiries::productListTitles();
+    for (const inquiries::KeyProduct& p : r.products) t.rows.push_back({p.id, p.name, p.barcode, p.price});
+    return t;
+}
+
 // A failed run in the clerk's words, with the status that says whose fault it
 // was. A clerk reads no host, path or engine text (the log and a manager's
 // answer keep them): the sentence that says what to do, or that IT has the
@@ -124,6 +134,10 @@ HttpResponse failure(const std::exception_ptr& error, bool forClerk, const Inqui
         return errorResponse(403, e.message());
     } catch (const inquiries::ProductNotFound& e) {
         return errorResponse(404, e.message());
+    } catch (const inquiries::SeveralProducts& e) {
+        std::string choices = jsonTable(choicesTable(e.resolution()), "");
+        choices.pop_back();  // its line end
+        return jsonResponse(300, "{\"error\":" + jsonString(e.message()) + ",\"choices\":" + choices + "}\n");
     } catch (const db::NoAnswer& e) {
         if (!forClerk) return errorResponse(504, settings::errorBoxText(e));
         say("database: " + settings::errorBoxText(e).toStdString());
@@ -179,7 +193,7 @@ InquiryServer::InquiryServer(Setup setup, Say say)
       accounts_(AccountFile(setup_.settings.accounts.toStdString()), say_),
       sessions_(setup_.settings.sessionIdle, stateFolderOf(setup_.settings.accounts) + "/sessions", say_),
       throttle_(setup_.throttle),
-      files_(setup_.settings.web, setup_.chartRoot),
+      files_(setup_.settings.web, setup_.chartRoot, setup_.settings.decoder),
       exports_({setup_.settings.maxExports, 4 * setup_.settings.maxExports, setup_.settings.poolWait}),
       pool_(QDir(setup_.settingsDir).filePath(settings::kConnectionsFile),
             {setup_.settings.poolSize, setup_.settings.poolWait,
@@ -259,6 +273,7 @@ void InquiryServer::handle(HttpRequest request, std::shared_ptr<Responder> respo
         if (path == QLatin1String("/api/find")) return find(*who, *target, responder);
         if (path == QLatin1String("/api/warehouses")) return warehouses(*who, responder);
         if (path.startsWith(inquiryPrefix)) return inquiry(*who, path.mid(inquiryPrefix.size()), *target, responder);
+        if (path == QLatin1String("/api/card")) return inquiry(*who, QStringLiteral("card"), *target, responder);
         if (path.startsWith(exportPrefix)) return exportFile(*who, path.mid(exportPrefix.size()), *target, responder);
         responder->send(errorResponse(404, QStringLiteral("沒有這項服務")));
     } catch (const BadRequest& e) {

@@ -70,6 +70,7 @@ ServerSettings ServerSettings::load(const QString& settingsDir) {
         qint64(number(ini, QStringLiteral("SessionIdleMinutes"), 480, 0.01, 60 * 24 * 31) * 60000));
     s.accounts = text(ini, QStringLiteral("Accounts"), s.accounts);
     s.web = text(ini, QStringLiteral("Web"), s.web);
+    s.decoder = text(ini, QStringLiteral("Decoder"), s.decoder);
     s.threads = int(number(ini, QStringLiteral("Threads"), s.threads, 1, 64));
     const QString clerkCost = text(ini, QStringLiteral("ClerkCost"), QStringLiteral("parts")).toLower();
     if (clerkCost != QLatin1String("parts") && clerkCost != QLatin1String("none")) refuse("ClerkCost", clerkCost);

@@ -26,6 +26,7 @@ struct ServerSettings {
     std::chrono::milliseconds sessionIdle{8 * 3600 * 1000};  // SessionIdleMinutes
     QString accounts = QStringLiteral("/var/lib/orlimar/accounts");  // Accounts
     QString web = QStringLiteral("/usr/share/orlimar/web");           // Web: the page's files
+    QString decoder = QStringLiteral("/usr/share/orlimar/decoder");   // Decoder: the page's barcode decoder
     int threads = 2;            // Threads: connections are served by this many threads
     ClerkCost clerkCost = ClerkCost::Parts;  // ClerkCost: parts or none
     int maxExports = 2;         // MaxExports: exports made at once; the rest wait up to PoolWait, then 503

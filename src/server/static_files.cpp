@@ -22,6 +22,7 @@ const QString kChartFile = QStringLiteral("chart.min.js");
 // The service worker: its cache is named by the version of the page's files
 // and lists them, both filled in as it is served.
 const QString kServiceWorker = QStringLiteral("sw.js");
+const QString kDecoderPrefix = QStringLiteral("/vendor/barcode-detector/");
 
 std::string contentType(const QString& name) {
     static const std::pair<const char*, const char*> types[] = {
@@ -30,7 +31,7 @@ std::string contentType(const QString& name) {
         {".svg", "image/svg+xml"},               {".png", "image/png"},
         {".ico", "image/x-icon"},                {".json", "application/json; charset=utf-8"},
         {".webmanifest", "application/manifest+json"}, {".woff2", "font/woff2"},
-        {".txt", "text/plain; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},  {".wasm", "application/wasm"},
     };
     for (const auto& [suffix, type] : types)
         if (name.endsWith(QLatin1String(suffix))) return type;
@@ -67,8 +68,9 @@ std::optional<QByteArray> contentOf(const QString& real) {
 
 }  // namespace
 
-StaticFiles::StaticFiles(QString webRoot, QString chartRoot)
-    : webRoot_(QFileInfo(webRoot).canonicalFilePath()), chartRoot_(QFileInfo(chartRoot).canonicalFilePath()) {}
+StaticFiles::StaticFiles(QString webRoot, QString chartRoot, QString decoderRoot)
+    : webRoot_(QFileInfo(webRoot).canonicalFilePath()), chartRoot_(QFileInfo(chartRoot).canonicalFilePath()),
+      decoderRoot_(QFileInfo(decoderRoot).canonicalFilePath()) {}
 
 bool StaticFiles::isPageAddress(const QString& path) {
     return path == QLatin1String("/") || path == QLatin1String("/index.html") || path.startsWith(QLatin1String("/p/")) ||
@@ -78,6 +80,7 @@ bool StaticFiles::isPageAddress(const QString& path) {
 HttpResponse StaticFiles::answer(const QString& path, const std::string& ifNoneMatch) const {
     if (isPageAddress(path)) return file(webRoot_, QStringLiteral("index.html"), ifNoneMatch);
     if (path.startsWith(kChartPrefix)) return file(chartRoot_, path.mid(kChartPrefix.size()), ifNoneMatch);
+    if (path.startsWith(kDecoderPrefix)) return file(decoderRoot_, path.mid(kDecoderPrefix.size()), ifNoneMatch);
     return file(webRoot_, path.mid(1), ifNoneMatch);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The page's own files, served from the installed folder: the page itself for
 // its addresses (/, /p/…), every other path a file below the folder, and
-// Chart.js from Debian's package under /vendor/chart.js/. A path that
+// Chart.js from Debian's package under /vendor/chart.js/, the barcode
+// decoder vendored at build time under /vendor/barcode-detector/. A path that
 // leaves its folder, by "..", a link or otherwise, is not found. Each file is
 // tagged by its content, so a browser asks again and gets 304 while it is the
 // same; the service worker is given the version and the list of the files
@@ -19,7 +20,7 @@ namespace server {
 
 class StaticFiles {
 public:
-    StaticFiles(QString webRoot, QString chartRoot);
+    StaticFiles(QString webRoot, QString chartRoot, QString decoderRoot = {});
 
     // The answer to a GET of the decoded path.
     HttpResponse answer(const QString& path, const std::string& ifNoneMatch) const;
@@ -33,6 +34,7 @@ private:
     std::optional<QByteArray> serviceWorker() const;
     QString webRoot_;
     QString chartRoot_;
+    QString decoderRoot_;
 };
 
 }  // namespace server

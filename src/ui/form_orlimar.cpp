@@ -181,6 +181,8 @@ void FormOrlimar::showStrip() {
         parts << QStringLiteral("%1 筆").arg(run->rows) << QStringLiteral("%1 ms").arg(run->milliseconds);
         StatusLabel->setText(parts.join(QStringLiteral(" · ")));
     }
+    if (run && run->key == productKey() && !run->askById.isEmpty())
+        StatusLabel->setText(StatusLabel->text() + QStringLiteral(" · ") + run->askById);
     // Whatever else it says: rows a filter hides, and values typed over on
     // this tab, which are no database values.
     QStringList notes;

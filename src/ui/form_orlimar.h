@@ -170,6 +170,7 @@ private:
         bool productFound = true;
         int rows = 0;
         qint64 milliseconds = 0;
+        QString askById{};  // the key is a barcode or temporary id of a product the tab did not match: whose, and to ask by its id
     };
     std::vector<std::optional<TabRun>> lastRuns_;
     // What the strip says for a tab whose last run was cancelled ("已取消：…").

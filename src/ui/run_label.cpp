@@ -5,6 +5,7 @@
 #include "db/error.h"
 #include "grids/data_grid.h"
 #include "grids/string_grid.h"
+#include "inquiries/key_resolution.h"
 #include "inquiries/product.h"
 #include "ui/form_orlimar.h"
 
@@ -22,6 +23,7 @@ void FormOrlimar::recordRun(int tab) {
     label.at = QDateTime(options_.clock(), QTime::currentTime());
     label.productId = label.key;
     label.productName = Edit2->text();
+    QString askById;
     // Enter looks the key up by id alone (that look-up is kept and serves
     // here); a barcode leaves the name box empty though the inquiries found
     // the product by it, so only then is the product looked up by barcode.
@@ -30,12 +32,19 @@ void FormOrlimar::recordRun(int tab) {
             label.productName = *name;
         } else {
             const QString key = label.key;
-            const inquiries::ProductMatch match = offThreadValue<inquiries::ProductMatch>(
-                QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::productByIdOrBarcode(s, key); });
-            if (!match.id.isEmpty()) {
-                label.productId = match.id;
-                label.productName = match.name;
+            const inquiries::KeyResolution resolution = offThreadValue<inquiries::KeyResolution>(
+                QStringLiteral("查詢 商品名稱"), [key](db::Session& s) { return inquiries::resolveKey(s, key); });
+            // A barcode of several products names the first, as leaving the box does.
+            const inquiries::KeyProduct* product = resolution.one();
+            if (!product && resolution.kind == inquiries::KeyResolution::Kind::Barcode) product = &resolution.products.front();
+            if (product) {
+                label.productId = product->id;
+                label.productName = product->name;
+                label.keyWord = resolution.keyWord();
             }
+            // The tab matched ids alone: the strip says whose key it was.
+            if (const inquiries::Inquiry* inquiry = inquiries::inquiryOfTab(tab))
+                askById = inquiries::askByIdText(*inquiry, resolution, key);
         }
     } catch (const db::Error&) {
         // The label keeps the key and the name box's text.
@@ -54,6 +63,7 @@ void FormOrlimar::recordRun(int tab) {
         if (run->rows > 0 || label.productId != label.key || !label.productName.isEmpty()) run->productFound = true;
         run->name = (label.productId != label.key ? label.productId + QLatin1Char(' ') : QString()) + label.productName;
         run->name = run->name.trimmed();
+        run->askById = askById;
     }
 
     if (QWidget* grid = outputOfRun(tab, label.options)) runLabels_[grid] = label;

@@ -10,7 +10,8 @@ from page_driver import (URL, api, browser, check, direct_get, direct_sign_in, f
 PRODUCT = 'A0001'
 # What the page asked the server for since it was loaded.
 ASKED = """return performance.getEntriesByType('resource').map(e => new URL(e.name))
-    .filter(u => u.pathname.startsWith('/api/inquiry/') || u.pathname.startsWith('/api/find'))
+    .filter(u => u.pathname.startsWith('/api/inquiry/') || u.pathname.startsWith('/api/find') ||
+                 u.pathname.startsWith('/api/card'))
     .map(u => u.pathname + u.search)"""
 
 manager = direct_sign_in(os.environ['ORLIMAR_MANAGER'], os.environ['ORLIMAR_MANAGER_PASSWORD'])
@@ -102,6 +103,7 @@ try:
                 fetch(arguments[0]).then(r => r.text()).then(done)""", link)
             check(not any(t in text for t in never_shown_titles), f'{link}: no hidden title in the export')
     check(api(driver, f'/api/inquiry/summary?product={PRODUCT}')[0] == 403, 'the server refuses the clerk the summary')
+    check(any(a.startswith('/api/card') for a in asked), 'the page asked for the product card')
     errors = js_errors(driver)
     check(not errors, f'no script errors: {errors}')
 finally:

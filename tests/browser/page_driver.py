@@ -54,15 +54,16 @@ def finish():
     sys.exit(0)
 
 
-def browser(size=DESKTOP):
-    return webkit_browser(size) if WEBKIT else chromium_browser(size)
+def browser(size=DESKTOP, extra_args=()):
+    return webkit_browser(size) if WEBKIT else chromium_browser(size, extra_args)
 
 
-def chromium_browser(size):
+def chromium_browser(size, extra_args=()):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for arg in ('--headless=new', '--ignore-certificate-errors', '--disable-gpu', '--disable-dev-shm-usage',
-                '--no-first-run', '--disable-extensions', '--lang=zh-TW', f'--window-size={size[0]},{size[1]}'):
+                '--no-first-run', '--disable-extensions', '--lang=zh-TW', f'--window-size={size[0]},{size[1]}',
+                *extra_args):
         options.add_argument(arg)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')

@@ -126,7 +126,7 @@ try:
     check(shown(driver, '#connection'), 'still said while the server cannot be reached')
     relay.open()
     wait(driver, lambda d: not shown(d, '#connection'), 'the page finds the server again on its own', 20)
-    wait_for_answer(driver, 'sales', 'A0001 紅茶（4710001）', 20)
+    wait_for_answer(driver, 'sales', 'A0001 紅茶（條碼 4710001）', 20)
     check(not shown(driver, '#signin-name'), 'the session went on')
 
     # --- the server stopped, a new one started ------------------------------------------------
@@ -145,7 +145,7 @@ try:
     check(driver.execute_script('return location.pathname') == '/p/4710001/sales', 'the address is kept')
     check(not shown(driver, '#connection'), 'nothing said of the connection any more')
     sign_in(driver, os.environ['ORLIMAR_MANAGER'], os.environ['ORLIMAR_MANAGER_PASSWORD'])
-    wait_for_answer(driver, 'sales', 'A0001 紅茶（4710001）')
+    wait_for_answer(driver, 'sales', 'A0001 紅茶（條碼 4710001）')
     check(driver.find_element(By.ID, 'product').get_attribute('value') == '4710001', 'back at the same place')
 finally:
     driver.quit()

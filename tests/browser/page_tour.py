@@ -141,8 +141,8 @@ try:
     tabs = driver.find_elements(By.CSS_SELECTOR, '[role=tablist] [role=tab]')
     check([t.text for t in tabs] == expected_tabs and len(tabs) == 10, f'the ten tabs carry the window\'s captions {expected_tabs}')
     check(driver.switch_to.active_element.get_attribute('id') == 'product', 'the product box has the focus')
-    check(driver.find_element(By.ID, 'scan').is_displayed() == driver.execute_script("return 'BarcodeDetector' in window"),
-          '掃描 is there only where the browser reads barcodes')
+    # Where the browser reads no barcodes the page brings its own decoder (page_scan.py).
+    check(driver.find_element(By.ID, 'scan').is_displayed(), '掃描 is offered whatever the browser')
 
     # --- every tab's grid is the server's answer -------------------------------------
     box = driver.find_element(By.ID, 'product')
@@ -347,7 +347,7 @@ try:
     check(path(driver) == f'/p/{PRODUCT}/transfers', 'a tab chosen is a new address')
     box = driver.find_element(By.ID, 'product')
     retype(box, '4710001', Keys.ENTER)
-    wait_for_answer(driver, 'transfers', 'A0001 紅茶（4710001）')
+    wait_for_answer(driver, 'transfers', 'A0001 紅茶（條碼 4710001）')
     check(path(driver) == '/p/4710001/transfers', 'a barcode is an address too')
     driver.back()
     wait_for_answer(driver, 'transfers', 'A0001 紅茶 ·')

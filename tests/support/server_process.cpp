@@ -57,7 +57,8 @@ ServerProcess::ServerProcess(const QString& settingsDir, const QStringList& serv
     ini += {QStringLiteral("Address=127.0.0.1"), QStringLiteral("Port=0"),
                        QStringLiteral("Certificate=") + certificate, QStringLiteral("Key=") + key,
                        QStringLiteral("Accounts=") + accountsFile(),
-            QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web")};
+            QStringLiteral("Web=") + QStringLiteral(ORLIMAR_SOURCE_DIR "/web"),
+            QStringLiteral("Decoder=") + QStringLiteral(ORLIMAR_BINARY_DIR "/decoder")};
     QFile file(QDir(settingsDir).filePath(QStringLiteral("server.ini")));
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write server.ini");
     file.write((ini.join(QStringLiteral("\n")) + QStringLiteral("\n")).toUtf8());

@@ -20,21 +20,24 @@ export class Unreachable extends Error {
 }
 
 export class ServerError extends Error {
-  constructor(status, message, retryAfter) {
+  constructor(status, message, retryAfter, choices) {
     super(message);
     this.status = status;
     this.retryAfter = retryAfter;
+    this.choices = choices; // a key of several products: {titles, rows} to choose from
   }
 }
 
-async function errorBody(response) {
+// The server's JSON error: its sentence, why a session ended, and the
+// products to choose from when the key names several.
+async function errorOf(response) {
   try {
     const body = await response.json();
-    if (body && typeof body.error === 'string') return body;
+    if (body && typeof body.error === 'string') return { text: body.error, reason: body.reason, choices: body.choices };
   } catch {
     // not the server's JSON: a proxy's page
   }
-  return null;
+  return { text: null };
 }
 
 // GET or POST; the parsed JSON of a 2xx answer.
@@ -53,13 +56,12 @@ export async function call(path, { method = 'GET', body, signal } = {}) {
     throw new Unreachable();
   }
   if (response.ok) return response.json();
-  const refusal = await errorBody(response);
-  const text = refusal && refusal.error;
-  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入', refusal && refusal.reason);
+  const { text, reason, choices } = await errorOf(response);
+  if (response.status === 401 && path !== '/api/signin') throw new SignedOut(text || '請先登入', reason);
   // A gateway error without the server's JSON is a proxy saying the server is gone.
   if (text === null && [502, 503, 504].includes(response.status)) throw new Unreachable();
   const retry = Number(response.headers.get('Retry-After')) || 0;
-  throw new ServerError(response.status, text || `查詢伺服器回答 ${response.status}`, retry);
+  throw new ServerError(response.status, text || `查詢伺服器回答 ${response.status}`, retry, choices);
 }
 
 // The query string of an inquiry: product first, then its options.

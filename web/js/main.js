@@ -3,6 +3,7 @@
 // address so it can be reloaded, shared and walked with back and forward.
 import { call, ServerError, SignedOut, Unreachable } from './api.js';
 import { Busy } from './busy.js';
+import { Card } from './card.js';
 import { Connection } from './connection.js';
 import { FindList } from './find.js';
 import { makePanel } from './panels.js';
@@ -36,6 +37,13 @@ class Page {
     this.connection = new Connection($('connection'), {
       onBack: (me) => this.back(me),
       onSignedOut: (e) => this.signedOut(e),
+    });
+    this.card = new Card($('card'), {
+      open: (caption) => this.choose(this.items.find((i) => i.caption === caption)?.name),
+      pick: (id) => {
+        this.productBox.value = id;
+        this.enter();
+      },
     });
     this.find = new FindList(this.productBox, $('found'), (id) => {
       this.productBox.value = id;
@@ -116,6 +124,7 @@ class Page {
     const name = this.panels.has(p.inquiry) ? p.inquiry : this.items[0].name;
     this.product = p.product;
     this.productBox.value = p.product;
+    this.card.show(p.product);
     const panel = this.panels.get(name);
     panel.setOptions(p.options);
     this.activate(panel);
@@ -167,6 +176,7 @@ class Page {
     const key = this.productBox.value;
     if (key === '') return;
     this.product = key;
+    this.card.show(key);
     go(this.placeOf(this.active));
     this.run(this.active);
   }
@@ -287,6 +297,7 @@ class Page {
     $('panels').replaceChildren();
     this.panels.clear();
     this.showName(null);
+    this.card.clear();
     showSignIn($('signin-page'), async () => {
       try {
         this.begin(await call('/api/me'));
