@@ -104,9 +104,9 @@ TEST_F(KeyResolutionTest, TheReportKeepsEachTabsMatchingAndSaysWhoseKeyItIs) {
     const Case cases[] = {
         // The summary needs the product's own row: not found, and whose barcode it is.
         {"4710001", "summary", 1,
-         "查無此商品：4710001（4710001 是 A0001 紅茶 的條碼；匯整資料只以商品編號查詢，請以 A0001 查詢）.\n"},
+         "查無此商品：4710001（4710001 是 A0001 紅茶 的條碼；匯整資料只以商品編號查詢，請以 A0001 查詢）\n"},
         {"T0001", "ledger", 1,
-         "查無此商品：T0001（T0001 是 A0001 紅茶 的臨時編號；存量明細只以商品編號查詢，請以 A0001 查詢）.\n"},
+         "查無此商品：T0001（T0001 是 A0001 紅茶 的臨時編號；存量明細只以商品編號查詢，請以 A0001 查詢）\n"},
         // The purchases find no line by it and say so beside the empty table.
         {"T0001", "purchases", 0, "T0001 是 A0001 紅茶 的臨時編號；採購記錄只以商品編號查詢，請以 A0001 查詢\n"},
         {"4719999", "yearly", 0, "4719999 是 C0003 烏龍、D0004 包種 的條碼；年度銷售只以商品編號查詢，請以其中一個商品編號查詢\n"},

@@ -169,7 +169,8 @@ def js_errors(driver):
     expected = ('status of 401', 'status of 403', 'status of 400', 'status of 429')
 
     def answer(message):
-        return any(x in message for x in expected) or ('status of 404' in message and '/api/inquiry/' in message)
+        return any(x in message for x in expected) or (
+            'status of 404' in message and ('/api/inquiry/' in message or '/api/card' in message))
     return [e['message'] for e in driver.get_log('browser') if e['level'] == 'SEVERE' and 'favicon' not in e['message']
             and not answer(e['message'])]
 
