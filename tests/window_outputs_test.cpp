@@ -47,9 +47,11 @@ void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStd
 
 namespace {
 
-QString pdfText(const QString& pdf) {
+// pdftotext's reading of a file: "-layout" keeps the page's columns, "-raw"
+// the order of drawing (a wrapped cell's lines one after another).
+QString pdfText(const QString& pdf, const QString& mode = QStringLiteral("-layout")) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {mode, pdf, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext: " << p.readAllStandardError().toStdString();
         return {};
@@ -57,16 +59,7 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The text in the order it was drawn: a wrapped cell's lines one after another.
-QString plainPdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString plainPdfText(const QString& pdf) { return pdfText(pdf, QStringLiteral("-raw")); }
 
 void shoot(QWidget* widget, const QString& name) {
     const QString folder = qEnvironmentVariable("ORLIMAR_SCREENSHOTS");
