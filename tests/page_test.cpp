@@ -180,7 +180,7 @@ TEST_F(PageTest, AClerkSeesNothingCostControlHides) {
 // product; a barcode or temporary id on a tab that matches ids shows the
 // product's rows with both keys in the strip; a key of two products lists them.
 TEST_F(PageTest, AClerkAtTheShelfScansAndSeesTheProduct) {
-    if (!QFileInfo::exists(QStringLiteral("/usr/bin/zint"))) GTEST_SKIP() << "zint missing (scripts/install)";
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/zint"))) MISSING_BROWSER("zint missing (scripts/install)");
     f.database.exec(QStringLiteral("UPDATE PRODUCT SET PROD_BARCODE = '4712345000015' WHERE PROD_ID = 'A0001'"));
     f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('C0003', '烏龍', '4719999', 0, 0)"));
     f.database.exec(QStringLiteral("INSERT INTO PRODUCT (PROD_ID, PROD_NAME, PROD_BARCODE, BEFORE_QTY, FIRST_COST) VALUES ('D0004', '包種', '4719999', 0, 0)"));
@@ -220,6 +220,7 @@ TEST_F(PageTest, LongQueriesAndLostConnections) {
 // opens and says the server cannot be reached; a new version of the page
 // replaces the cached one.
 TEST_F(PageTest, ThePageIsAnAppThatOpensWithTheServerStopped) {
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/certutil"))) MISSING_BROWSER("certutil missing (libnss3-tools, scripts/install)");
     const testsupport::ShopCertificate shop(f.settings.path());
     // A copy of the page's files, which the script changes to see a new version arrive.
     const testsupport::TempDir web;

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     db::Session session(connections);
     report::AnswerWatchdog watchdog(session, timeout.value_or(db::ConnectionSettings::queryTimeoutOf(connections)));
     report::RunPrinter printer(format, severalRuns);
+    report::KeyNotes keyNotes;
     bool failed = false;
     const qint64 runs = qint64(repeat) * products.size() * inquiries.size();
     for (qint64 i = 0; i < runs; ++i) {
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
         session.beginRun();
         try {
             printer.result(request, report::runInquiry(session, flags, request, QDate::currentDate()));
-            if (const QString note = report::askByIdNote(session, request); !note.isEmpty())
+            if (const QString note = keyNotes.askByIdNote(session, request); !note.isEmpty())
                 report::printUtf8(stderr, note + QLatin1Char('\n'));
             session.endRun();
         } catch (const inquiries::CostWithheld& e) {
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
             const auto* notFound = dynamic_cast<const inquiries::ProductNotFound*>(&e);
             if (notFound && session.isConnected()) {
                 try {
-                    if (const QString note = report::askByIdNote(session, request); !note.isEmpty())
+                    if (const QString note = keyNotes.askByIdNote(session, request); !note.isEmpty())
                         message = settings::errorBoxText(notFound->message() + QStringLiteral("（%1）").arg(note));
                 } catch (const std::exception&) {
                     // the message the run gave is said alone

@@ -19,11 +19,13 @@ std::vector<TextTable> runInquiry(db::Session& session, const settings::Flags& f
     return inquiries::runToTables(inquiry, {session, rq.product, rq.options, flags, today});
 }
 
-QString askByIdNote(db::Session& session, const Request& rq) {
+QString KeyNotes::askByIdNote(db::Session& session, const Request& rq) {
     const inquiries::Inquiry& inquiry = inquiries::inquiryNamed(rq.inquiry);
     // The card and the tabs that match barcodes find the product themselves.
     if (inquiries::matchesBarcodes(inquiry) || inquiry.tab == inquiries::kCardTab) return {};
-    return inquiries::askByIdText(inquiry, inquiries::resolveKey(session, rq.product), rq.product);
+    auto known = resolved_.find(rq.product);
+    if (known == resolved_.end()) known = resolved_.emplace(rq.product, inquiries::resolveKey(session, rq.product)).first;
+    return inquiries::askByIdText(inquiry, known->second, rq.product);
 }
 
 }  // namespace report

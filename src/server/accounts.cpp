@@ -1,6 +1,7 @@
 #include "server/accounts.h"
 
 #include "db/file_descriptor.h"
+#include "server/private_file.h"
 #include "server/secrets.h"
 
 #include <QString>
@@ -112,22 +113,11 @@ void AccountFile::write(const std::vector<Account>& accounts) const {
     std::string text = kHeading;
     for (const Account& a : accounts) text += a.name + '\t' + roleName(a.role) + '\t' + a.hash + '\n';
 
-    const std::string temporary = path_ + ".new";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw AccountsError(systemText(temporary));
-    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
     // Root keeps the accounts of the service user: the file goes to the folder's owner.
-    struct stat folder {};
-    if (written && ::geteuid() == 0 && ::stat(folderOf(path_).c_str(), &folder) == 0 && folder.st_uid != 0)
-        written = ::fchown(fd, folder.st_uid, folder.st_gid) == 0;
-    const int saved = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        errno = written ? errno : saved;
-        const std::string why = systemText(path_);
-        ::unlink(temporary.c_str());
-        throw AccountsError(why);
+    try {
+        writePrivateFile(path_, text, 0600, folderOf(path_));
+    } catch (const std::runtime_error& e) {
+        throw AccountsError(e.what());
     }
 }
 

@@ -13,12 +13,18 @@ namespace {
 std::string failureText(const std::string& what) { return what + ": " + std::strerror(errno); }
 }  // namespace
 
-void writePrivateFile(const std::string& path, const std::string& text) {
+void writePrivateFile(const std::string& path, const std::string& text, const mode_t mode, const std::string& ownerOf) {
     const std::string temporary = path + ".new";
     ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) throw std::runtime_error(failureText(temporary));
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    // fchmod: the mode asked for, whatever the umask took away.
+    bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fchmod(fd, mode) == 0;
+    if (written && !ownerOf.empty() && ::geteuid() == 0) {
+        struct stat owner {};
+        written = ::stat(ownerOf.c_str(), &owner) == 0 && ::fchown(fd, owner.st_uid, owner.st_gid) == 0;
+    }
+    written = written && ::fsync(fd) == 0;
     const int saved = errno;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

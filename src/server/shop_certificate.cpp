@@ -1,5 +1,7 @@
 #include "server/shop_certificate.h"
 
+#include "server/private_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,24 +139,9 @@ bool signedBy(X509* cert, X509* issuer) {
 }
 
 // Written whole under a temporary name, then put in place: a reader never
-// sees half a key. Run as root, given to the owner of `owner`'s folder.
+// sees half a key. Run as root, given to the owner of `owner`.
 void writePrivately(const QString& path, const std::string& text, mode_t mode, const QString& owner) {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temporary = target + ".new";
-    ::unlink(temporary.constData());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) throw std::runtime_error("cannot write " + path.toStdString() + ": " + std::strerror(errno));
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fchmod(fd, mode) == 0;
-    if (ok && ::geteuid() == 0) {
-        struct stat st {};
-        ok = ::stat(QFile::encodeName(owner).constData(), &st) == 0 && ::fchown(fd, st.st_uid, st.st_gid) == 0;
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ::close(fd);
-    if (!ok || ::rename(temporary.constData(), target.constData()) != 0) {
-        ::unlink(temporary.constData());
-        throw std::runtime_error("cannot write " + path.toStdString() + ": " + std::strerror(errno));
-    }
+    writePrivateFile(QFile::encodeName(path).toStdString(), text, mode, QFile::encodeName(owner).toStdString());
 }
 
 QString fullName(const QString& host) {

@@ -97,8 +97,11 @@ void SignedInSessions::end(const std::string& token, SessionEnd why) {
     const std::string digest = tokenDigest(token);
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
+    // Only a session that was one is remembered: a sign-out with any cookie
+    // at all must not crowd the real reasons out.
+    if (byDigest_.erase(digest) == 0) return;
     remember(digest, why, now);
-    if (byDigest_.erase(digest) > 0) save(now);
+    save(now);
 }
 
 size_t SignedInSessions::size() {
