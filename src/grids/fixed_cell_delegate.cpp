@@ -1,6 +1,7 @@
 #include "grids/fixed_cell_delegate.h"
 
 #include "grids/string_grid.h"
+#include "grids/stripe_delegate.h"
 
 #include <QPainter>
 
@@ -57,12 +58,7 @@ void FixedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (!fixed && index == grid_->currentIndex() && grid_->hasFocus()) {
-        // The keyboard's place, as the data grids mark it: a solid frame in the grid's text colour.
-        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+        drawFocusFrame(painter, rect, palette);  // as the data grids mark it
     }
     painter->restore();
 }

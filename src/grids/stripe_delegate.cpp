@@ -6,6 +6,18 @@
 
 namespace grids {
 
+// A solid frame two pixels wide just inside the cell, in the colour of the
+// grid's text (never the highlight's, which is near white): the keyboard's
+// place shows at a glance against the rows around it, whatever the theme
+// makes of the highlight (some a pale tint).
+void drawFocusFrame(QPainter* painter, const QRect& rect, const QPalette& palette) {
+    QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+}
+
 namespace {
 
 constexpr int kTextInset = 2;  // text starts 2 pixels in from the side
@@ -71,15 +83,7 @@ void StripeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->drawText(textRect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
     }
     if (selected && focused) {
-        // A solid frame two pixels wide just inside the cell, in the colour
-        // of the grid's text (never the highlight's, which is near white):
-        // the keyboard's place shows at a glance against the rows around it,
-        // whatever the theme makes of the highlight (some a pale tint).
-        QPen pen(palette.color(QPalette::Text), 2, Qt::SolidLine);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+        drawFocusFrame(painter, rect, palette);
     }
     painter->restore();
 }

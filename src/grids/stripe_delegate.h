@@ -20,4 +20,7 @@ private:
     DataGrid* grid_;
 };
 
+// The keyboard's place in a grid: the same frame in every grid of the window.
+void drawFocusFrame(QPainter* painter, const QRect& rect, const QPalette& palette);
+
 }  // namespace grids
