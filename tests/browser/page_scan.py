@@ -83,8 +83,7 @@ def scan_once(video, remove_detector, size, tag):
         scan = driver.find_element(By.ID, 'scan')
         check(scan.is_displayed(), f'{tag}: 掃描 is offered')
         scan.click()
-        check(wait(driver, lambda d: shown(d, '#scanner video'), f'{tag}: the camera view shows') is not None,
-              f'{tag}: the camera view opens')
+        wait(driver, lambda d: shown(d, '#scanner video'), f'{tag}: the camera view opens')
         width = driver.execute_script("return document.querySelector('#scanner video').getBoundingClientRect().width")
         if size == PHONE:
             check(width >= PHONE[0] - 20, f'{tag}: the camera view fills the phone\'s width ({width} px)')
@@ -171,8 +170,8 @@ def keys_on_tabs():
         check(card.rect['x'] >= tabs.rect['x'] + tabs.rect['width'] - 2, 'on a desktop the card stands beside the tabs')
         screenshot(driver, 'card-desktop')
         driver.find_element(By.CSS_SELECTOR, '#card .card-figure[data-tab="門市銷售"]').click()
+        # A store figure of the card opens 門市銷售 with the product's answer.
         wait_for_answer(driver, 'store-sales', 'A0001 紅茶')
-        check(True, 'a store figure of the card opens 門市銷售')
         # A barcode of two products: the card lists both to choose from.
         retype(box, '4719999', Keys.ENTER)
         wait(driver, lambda d: len(d.find_elements(By.CSS_SELECTOR, '#card .card-choice')) == 2,
